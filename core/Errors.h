@@ -1,0 +1,35 @@
+// The error kinds a command raises.  Each carries the text the user is shown;
+// none is caught by the command that raised it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace corvan {
+
+// An error whose message reaches the top-level error display as it stands.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The platform's text-to-number conversion failed ("'x' is not a valid ...").
+class ConversionError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A text or workbook file whose content is not a list of number pairs.  The
+// open command's outer handler turns it into the data format message.
+class DataFormatError : public Error {
+ public:
+  using Error::Error;
+};
+
+// The text the top-level error display shows for an escaped error: the
+// message, with a full stop appended when its last byte sorts after ".".
+// Comparing bytes gives the same answer for UTF-8 as for GBK: every byte of a
+// multi-byte character does sort after ".".
+std::string TopLevelErrorText(const std::string& message);
+
+}  // namespace corvan

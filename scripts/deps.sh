@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Corvan needs to build, run and test, and only
+# those that are missing, so that a second run costs nothing.
+#   scripts/deps.sh          build + run + test packages
+#   scripts/deps.sh bench    also the peers the benchmarks compare against
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libqcustomplot-dev
+  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
+  libgtest-dev libgmock-dev
+  fonts-wqy-zenhei xvfb xauth
+  libwmf-bin
+  clang libclang-rt-14-dev
+)
+if [[ "${1:-}" == "bench" ]]; then
+  packages+=(python3-numpy python3-pandas python3-matplotlib python3-xlrd python3-xlwt time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
