@@ -41,6 +41,8 @@ inline constexpr char kPowerLawNotPositiveTail[] = "个点不符合";
 inline constexpr char kCannotWriteResult[] = "无法写入结果文件：";
 
 // Draw command and chart.
+// Followed by the chosen file name.
+inline constexpr char kCannotWriteChart[] = "无法保存图像：";
 inline constexpr char kNoNewFit[] = "还没有重新拟合曲线";
 inline constexpr char kChartTitle[] = "原始数据点与拟合曲线";
 inline constexpr char kFooterStart[] = "剩余标准偏差：";
