@@ -1,0 +1,71 @@
+#include "OpenCommand.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "TextReader.h"
+#include "Texts.h"
+
+namespace corvan {
+
+namespace {
+
+// The extension of a name part: from its last "." on, the "." included;
+// empty when the name has none.  Lower-cased in ASCII only, so that the
+// bytes of a non-ASCII name are never altered.
+std::string LowerExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = name.substr(dot);
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+// Reads the file by its extension; true when a data set was loaded.
+bool ReadByExtension(WindowState& state, UiHost& host, WorkbookReader* xls,
+                     const std::string& fullPath, const std::string& name) {
+  const std::string ext = LowerExtension(name);
+  if (ext == ".txt") return ReadTextData(state, host, fullPath);
+  if (ext == ".xls" && xls != nullptr) {
+    xls->ReadExcelData(state, host, fullPath);
+    return true;
+  }
+  // Reading nothing from a file the user chose must not look like success.
+  host.ShowNotice(texts::kReadFileError);
+  return false;
+}
+
+}  // namespace
+
+// The outer handler takes every std::exception raised while the file is
+// read, memory exhaustion included, and ends the process: a half-read data
+// set is never left behind for a fit.  A test host's end-of-process signal
+// that does not derive from std::exception passes through untouched.
+void OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
+                    const std::string& fullPath) {
+  try {
+    const std::filesystem::path chosen = std::filesystem::absolute(fullPath);
+    const std::string name = chosen.filename().string();
+    std::string folder = chosen.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+
+    if (ReadByExtension(state, host, xls, chosen.string(), name)) {
+      // Result files are written by bare name into the working folder, so
+      // it follows the loaded file, and only a loaded one.
+      state.DataFileName = name;
+      state.OpenDir = folder;
+      std::filesystem::current_path(folder);
+    }
+    state.Cmd.openChecked = true;
+    state.Cmd.jiSuanChecked = false;
+    state.Cmd.drawChecked = false;
+    state.Cmd.jiSuanEnabled = true;
+  } catch (const std::exception&) {
+    host.ShowErrorBox(texts::kDataFormatError);
+    host.EndProcess(0);
+  }
+}
+
+}  // namespace corvan
