@@ -1,0 +1,32 @@
+// The program: the application object, the main window and the event loop.
+// The exit code is 0 whatever happened.
+#include <QIcon>
+#include <exception>
+
+#include "CorvanApplication.h"
+#include "QtDialogs.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[]) {
+  QtDialogs dialogs;
+  CorvanApplication app(argc, argv, dialogs);
+  try {
+    // The title captions the boxes (QtDialogs).  It is not made Qt's
+    // application display name, which X11 would append to every window's
+    // caption.
+    QApplication::setApplicationName(QStringLiteral("corvan"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvan"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/corvan-16.png"));
+    icon.addFile(QStringLiteral(":/icons/corvan-32.png"));
+    QApplication::setWindowIcon(icon);
+    FrmMain = new TFrmMain(dialogs);
+    FrmMain->show();
+    QApplication::exec();
+  } catch (...) {
+    app.ShowEscapedError(std::current_exception());
+  }
+  delete FrmMain;
+  FrmMain = nullptr;
+  return 0;
+}

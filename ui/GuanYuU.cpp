@@ -1,0 +1,91 @@
+#include "GuanYuU.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
+
+#include "AuthorInfo.h"
+#include "CentreOnScreen.h"
+#include "ClickLabel.h"
+#include "MessengerLauncher.h"
+#include "Texts.h"
+
+namespace {
+
+const QColor kInfoBackground(0xFF, 0xFF, 0xE1);  // the tooltip background
+
+QString U8(const char* text) { return QString::fromUtf8(text); }
+
+QFont LabelFont() {
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSize(8);
+  return font;
+}
+
+template <typename Label>
+Label* PlaceLabel(QWidget* parent, const char* name, int top, const QString& caption) {
+  auto* label = new Label(caption, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setFont(LabelFont());
+  label->adjustSize();
+  label->move(59, top);
+  return label;
+}
+
+void MakeLink(ClickLabel* label) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, kInfoBackground);
+  label->setPalette(palette);
+  label->setAutoFillBackground(true);
+  label->setCursor(Qt::PointingHandCursor);
+}
+
+}  // namespace
+
+TFrmGuanYu::TFrmGuanYu(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("FrmGuanYu"));
+  setWindowTitle(U8(corvan::texts::kAboutCaption));
+  setFixedSize(234, 106);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  setFont(font);
+
+  Label4 = PlaceLabel<QLabel>(this, "Label4", 14, U8(corvan::texts::kAboutVersion));
+  Label1 = PlaceLabel<QLabel>(this, "Label1", 34,
+                              U8(corvan::texts::kAboutAuthorHead) + U8(corvan::author::kName));
+  Label3 = PlaceLabel<ClickLabel>(
+      this, "Label3", 53,
+      U8(corvan::texts::kAboutMessengerHead) + U8(corvan::author::kMessengerNumber));
+  Label2 = PlaceLabel<ClickLabel>(this, "Label2", 72,
+                                  U8(corvan::texts::kAboutMailHead) + U8(corvan::author::kEmail));
+  MakeLink(Label3);
+  MakeLink(Label2);
+
+  Button1 = new QPushButton(U8(corvan::texts::kAboutClose), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(181, 81, 49, 23);
+  Button1->setAutoDefault(false);
+  Button1->setFocus();
+
+  connect(Label2, &ClickLabel::clicked, this, &TFrmGuanYu::Label2Click);
+  connect(Label3, &ClickLabel::clicked, this, &TFrmGuanYu::Label3Click);
+  connect(Button1, &QPushButton::clicked, this, &TFrmGuanYu::Button1Click);
+}
+
+// The desktop's mail program starts a new mail; what it does is not
+// looked at.
+void TFrmGuanYu::Label2Click() {
+  QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + U8(corvan::author::kEmail)));
+}
+
+void TFrmGuanYu::Label3Click() { LaunchMessenger(); }
+
+void TFrmGuanYu::Button1Click() { close(); }
+
+// Centred on the screen, not over the owner, each time it is shown.
+void TFrmGuanYu::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(this);
+}

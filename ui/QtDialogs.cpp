@@ -1,0 +1,65 @@
+#include "QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "Texts.h"
+
+namespace {
+
+// Every box is application-modal and sits over the window the user was
+// working in, so that no second command can start while it is open.  The
+// text is plain: a file name holding "<" must not turn into markup.
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+QString AppTitle() { return QString::fromUtf8(corvan::texts::kAppTitle); }
+
+// The first entry of a filter list in the "a;;b" form.
+QString FirstFilter(const QString& nameFilters) {
+  return nameFilters.section(QStringLiteral(";;"), 0, 0);
+}
+
+}  // namespace
+
+void QtDialogs::ShowNotice(const QString& text) {
+  ShowBox(QMessageBox::NoIcon, AppTitle(), text);
+}
+
+void QtDialogs::ShowErrorBox(const QString& text) {
+  ShowBox(QMessageBox::Critical, QString::fromUtf8(corvan::texts::kErrorCaption), text);
+}
+
+void QtDialogs::ShowEscapedError(const QString& text) {
+  ShowBox(QMessageBox::Critical, AppTitle(), text);
+}
+
+std::optional<QString> QtDialogs::AskOpenFileName(const OpenFileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder,
+                     request.nameFilters);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+  dialog.selectNameFilter(FirstFilter(request.nameFilters));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogs::AskSaveFileName(const SaveFileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), QString(), request.folder,
+                     request.nameFilters);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.selectNameFilter(FirstFilter(request.nameFilters));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().first();
+}

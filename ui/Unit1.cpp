@@ -1,0 +1,354 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <filesystem>
+
+#include "CentreOnScreen.h"
+#include "Errors.h"
+#include "FileDialogFilter.h"
+#include "GuanYuU.h"
+#include "OpenCommand.h"
+#include "Settings.h"
+#include "Texts.h"
+
+TFrmMain* FrmMain = nullptr;
+
+namespace {
+
+namespace texts = corvan::texts;
+
+const QColor kGreen(0, 128, 0);
+const QColor kInfoBackground(0xFF, 0xFF, 0xE1);  // the tooltip background
+
+// The window's creation event: FormCreate runs from it, so that an error it
+// raises reaches the top-level error display and the window still opens.
+const QEvent::Type kFormCreateEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QString U8(const char* text) { return QString::fromUtf8(text); }
+
+std::string Std(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+QFont EightPoint(const char* family) {
+  QFont font(QString::fromLatin1(family));
+  font.setPointSize(8);
+  return font;
+}
+
+QFrame* NewPanel(const char* name, QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QLatin1String(name));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  return panel;
+}
+
+QLabel* NewLabel(const char* name, const char* caption, int left, int top, QWidget* parent) {
+  auto* label = new QLabel(U8(caption), parent);
+  label->setObjectName(QLatin1String(name));
+  label->setFont(EightPoint("Times New Roman"));
+  label->adjustSize();
+  label->move(left, top);
+  return label;
+}
+
+QLineEdit* NewEdit(const char* name, const char* text, const char* hint, int top,
+                   QWidget* parent) {
+  auto* edit = new QLineEdit(U8(text), parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setGeometry(203, top, 113, 21);
+  edit->setToolTip(U8(hint));
+  // Every typed character must pass the key filter; composed input would
+  // bypass it.
+  edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  return edit;
+}
+
+QMenu* NewMenu(const char* name, const char* caption, QWidget* parent) {
+  auto* menu = new QMenu(U8(caption), parent);
+  menu->setObjectName(QLatin1String(name));
+  menu->menuAction()->setObjectName(QLatin1String(name));
+  return menu;
+}
+
+QAction* NewItem(const char* name, const char* caption, QMenu* menu, bool checkable) {
+  QAction* action = menu->addAction(U8(caption));
+  action->setObjectName(QLatin1String(name));
+  action->setCheckable(checkable);
+  return action;
+}
+
+// The character a key press types, as the key filters see it.  Backspace,
+// Enter and Escape type a control character; Delete, the arrows, Home, End
+// and the focus keys type none, whatever text the platform attaches.
+QString TypedText(const QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+      return QString(QChar(0x08));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return QString(QChar(0x0D));
+    case Qt::Key_Escape:
+      return QString(QChar(0x1B));
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return {};
+    default:
+      return event->text();
+  }
+}
+
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+}  // namespace
+
+TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      host_(dialogs) {
+  setObjectName(QStringLiteral("FrmMain"));
+  setWindowTitle(U8(texts::kMainCaption));
+  BuildPanels();
+  BuildMenu();
+  WireSignals();
+  SyncCommandState();
+  QEvent created(kFormCreateEvent);
+  QCoreApplication::sendEvent(this, &created);
+}
+
+TFrmMain::~TFrmMain() { FormDestroy(); }
+
+void TFrmMain::BuildPanels() {
+  auto* client = new QWidget(this);
+  client->setFont(EightPoint("MS Sans Serif"));
+  QPalette green = client->palette();
+  green.setColor(QPalette::WindowText, kGreen);
+  green.setColor(QPalette::Text, kGreen);
+  client->setPalette(green);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  setCentralWidget(client);
+
+  PanMain = NewPanel("PanMain", client);
+  QPalette info = PanMain->palette();
+  info.setColor(QPalette::Window, kInfoBackground);
+  PanMain->setPalette(info);
+  PanMain->setAutoFillBackground(true);
+  layout->addWidget(PanMain, 1);
+
+  Label1 = NewLabel("Label1", texts::kLabelHighestPower, 33, 26, PanMain);
+  Label2 = NewLabel("Label2", texts::kLabelPrecision, 59, 54, PanMain);
+  // The initial texts are in place before the change handlers are wired:
+  // FormCreate, not a change event, reads them.
+  EditMMax = NewEdit("EditMMax", texts::kInitialHighestPower, texts::kHintHighestPower, 21,
+                     PanMain);
+  EditJindDu = NewEdit("EditJindDu", texts::kInitialPrecision, texts::kHintPrecision, 50,
+                       PanMain);
+  setTabOrder(EditMMax, EditJindDu);
+
+  PanDraw = NewPanel("PanDraw", client);
+  PanDraw->setFixedHeight(313);
+  PanDraw->hide();
+  PanDrawLayout = new QVBoxLayout(PanDraw);
+  PanDrawLayout->setObjectName(QStringLiteral("PanDrawLayout"));
+  PanDrawLayout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(PanDraw);
+}
+
+void TFrmMain::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  N1 = NewMenu("N1", texts::kMenuFile, this);
+  btnOpen = NewItem("btnOpen", texts::kMenuOpen, N1, true);
+  btnJiSuan = NewMenu("btnJiSuan", texts::kMenuFit, N1);
+  btnJiSuan->menuAction()->setCheckable(true);
+  N1->addMenu(btnJiSuan);
+  btnMulti = NewItem("btnMulti", texts::kMenuPolynomial, btnJiSuan, true);
+  btnYAxB1 = NewItem("btnYAxB1", texts::kMenuPowerLaw, btnJiSuan, true);
+  btnDraw = NewItem("btnDraw", texts::kMenuDraw, N1, true);
+  bar->addMenu(N1);
+
+  btnHelp = NewMenu("btnHelp", texts::kMenuHelp, this);
+  btnGuanYu = NewItem("btnGuanYu", texts::kMenuAbout, btnHelp, false);
+  bar->addMenu(btnHelp);
+
+  N4 = NewMenu("N4", texts::kMenuExitTop, this);
+  btnTuiChu = NewItem("btnTuiChu", texts::kMenuExit, N4, false);
+  bar->addMenu(N4);
+}
+
+void TFrmMain::WireSignals() {
+  connect(btnOpen, &QAction::triggered, this, &TFrmMain::btnOpenClick);
+  connect(btnGuanYu, &QAction::triggered, this, &TFrmMain::btnGuanYuClick);
+  connect(btnTuiChu, &QAction::triggered, this, &TFrmMain::btnTuiChuClick);
+  // A checkable item toggles itself when clicked, also when its command
+  // then fails; the menu shows the command state again before it opens.
+  connect(N1, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
+  connect(btnJiSuan, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
+  connect(EditMMax, &QLineEdit::textChanged, this, &TFrmMain::EditMMaxChange);
+  connect(EditJindDu, &QLineEdit::textChanged, this, &TFrmMain::EditJindDuChange);
+  EditMMax->installEventFilter(this);
+  EditJindDu->installEventFilter(this);
+}
+
+void TFrmMain::SyncCommandState() {
+  const corvan::CommandState& cmd = state.Cmd;
+  btnOpen->setChecked(cmd.openChecked);
+  btnJiSuan->menuAction()->setChecked(cmd.jiSuanChecked);
+  btnMulti->setChecked(cmd.multiChecked);
+  btnYAxB1->setChecked(cmd.yAxB1Checked);
+  btnDraw->setChecked(cmd.drawChecked);
+  btnJiSuan->menuAction()->setEnabled(cmd.jiSuanEnabled);
+  btnDraw->setEnabled(cmd.drawEnabled);
+}
+
+// Before the window is first shown the window manager has not framed it,
+// so the frame counts as nothing and the client area takes the whole outer
+// size; without a window manager (a bare X server) that is exact.
+void TFrmMain::SetOuterSize(int width, int height) {
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+}
+
+bool TFrmMain::event(QEvent* event) {
+  if (event->type() == kFormCreateEvent) {
+    FormCreate();
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+// Shown by the program, not restored by the desktop: lay out and centre.
+void TFrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!event->spontaneous()) {
+    FormShow();
+    CentreOnScreen(this);
+  }
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == EditMMax || watched == EditJindDu)) {
+    return FilterKeyPress(static_cast<QLineEdit*>(watched), static_cast<QKeyEvent*>(event));
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// True when the key press is discarded: any character it types that the
+// edit's key filter refuses.
+bool TFrmMain::FilterKeyPress(QLineEdit* edit, QKeyEvent* event) {
+  for (QChar key : TypedText(event)) {
+    if (edit == EditMMax) {
+      EditMMaxKeyPress(key);
+    } else {
+      EditJindDuKeyPress(key);
+    }
+    if (key.isNull()) return true;
+  }
+  return false;
+}
+
+void TFrmMain::FormCreate() {
+  std::string start = std::filesystem::current_path().string();
+  if (start.empty() || start.back() != '/') start += '/';
+  state.StartDir = start;
+  state.OpenDir = state.StartDir;
+  try {
+    state.JindDu = corvan::StrToFloat(Std(EditJindDu));
+  } catch (const corvan::ConversionError&) {
+    host_.ShowNotice(texts::kBadPrecisionAtStart);
+  }
+  if (corvan::StrToInt(Std(EditMMax)) > 0 && corvan::StrToInt(Std(EditMMax)) < 10) {
+    corvan::AcceptHighestPower(state, corvan::StrToInt(Std(EditMMax)));
+  }
+  SyncCommandState();
+}
+
+void TFrmMain::FormShow() {
+  PanDraw->hide();
+  SetOuterSize(400, 145);
+}
+
+// The arrays go first, in the order they were made; the texts after them.
+void TFrmMain::FormDestroy() {
+  state.Coef.reset();
+  state.Data.reset();
+  state.LnData.reset();
+  state.OpenDir.clear();
+  state.StartDir.clear();
+  state.DataFileName.clear();
+}
+
+void TFrmMain::btnOpenClick() {
+  const OpenFileRequest request{U8(texts::kOpenTitle), QFile::decodeName(state.OpenDir.c_str()),
+                                QtNameFilters(U8(texts::kOpenFilter))};
+  const std::optional<QString> chosen = dialogs_.AskOpenFileName(request);
+  if (!chosen) return;
+  corvan::OpenChosenFile(state, host_, workbookReader_, QFile::encodeName(*chosen).toStdString());
+  SyncCommandState();
+  FormShow();
+  CentreOnScreen(this);
+}
+
+void TFrmMain::btnTuiChuClick() { close(); }
+
+void TFrmMain::btnGuanYuClick() {
+  TFrmGuanYu box(this);
+  box.exec();
+}
+
+void TFrmMain::EditMMaxKeyPress(QChar& key) {
+  if (!IsDigit(key)) key = QChar();
+}
+
+void TFrmMain::EditJindDuKeyPress(QChar& key) {
+  if (!IsDigit(key) && key != QLatin1Char('.')) key = QChar();
+}
+
+// A text that does not parse raises the conversion error out of this
+// handler, to the top-level error display; MMax, Coef and the text stay.
+// A refused number puts "1" back, which runs this handler again, nested,
+// before the message is shown.
+void TFrmMain::EditMMaxChange() {
+  if (corvan::StrToInt(Std(EditMMax)) > 0 && corvan::StrToInt(Std(EditMMax)) < 10) {
+    corvan::AcceptHighestPower(state, corvan::StrToInt(Std(EditMMax)));
+  } else {
+    EditMMax->setText(U8(texts::kResetHighestPower));
+    state.MMax = corvan::StrToInt(Std(EditMMax));
+    host_.ShowNotice(texts::kBadHighestPower);
+  }
+  SyncCommandState();
+}
+
+// Any number that parses is taken; anything else puts "0.00001" back,
+// which runs this handler again, nested, before the message is shown.
+void TFrmMain::EditJindDuChange() {
+  try {
+    state.JindDu = corvan::StrToFloat(Std(EditJindDu));
+    return;
+  } catch (const corvan::ConversionError&) {
+  }
+  EditJindDu->setText(U8(texts::kResetPrecision));
+  state.JindDu = corvan::StrToFloat(Std(EditJindDu));
+  host_.ShowNotice(texts::kBadPrecision);
+}

@@ -1,0 +1,103 @@
+// The main window: its menu, its two layouts, the window state it owns and
+// the handlers of its commands.
+#pragma once
+
+#include <QMainWindow>
+
+#include "Dialogs.h"
+#include "QtUiHost.h"
+#include "WindowState.h"
+#include "WorkbookReader.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QVBoxLayout;
+
+class TFrmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // dialogs answers every box and file dialog of the window's commands.
+  explicit TFrmMain(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  // The window state and the command state.  The QActions only show the
+  // command state: SyncCommandState copies it onto them.
+  corvan::WindowState state;
+
+  // The controls, named as the commands know them.
+  QFrame* PanMain;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLineEdit* EditMMax;
+  QLineEdit* EditJindDu;
+  QFrame* PanDraw;
+  QVBoxLayout* PanDrawLayout;  // holds the chart, which fills the panel
+  QMenu* N1;
+  QAction* btnOpen;
+  QMenu* btnJiSuan;  // its menuAction() carries the Checked and Enabled flags
+  QAction* btnMulti;
+  QAction* btnYAxB1;
+  QAction* btnDraw;
+  QMenu* btnHelp;
+  QAction* btnGuanYu;
+  QMenu* N4;
+  QAction* btnTuiChu;
+
+  corvan::UiHost& Host() { return host_; }
+  Dialogs& Boxes() { return dialogs_; }
+  // The reader ".xls" files go to; without one they count as unknown.
+  void SetWorkbookReader(corvan::WorkbookReader* reader) { workbookReader_ = reader; }
+
+  // Sets the window's outer size, frame included as far as the window
+  // manager has reported the frame; the window stays fixed at that size.
+  void SetOuterSize(int width, int height);
+  // Shows the check marks and greyed items of state.Cmd on the menu.
+  void SyncCommandState();
+
+  void FormCreate();
+  // The settings-only layout: the chart panel hidden, outer size 400 x 145.
+  void FormShow();
+  void FormDestroy();
+  void btnOpenClick();
+  void btnTuiChuClick();
+  void btnGuanYuClick();
+  // Key filters: set key to the null character to discard it.
+  void EditMMaxKeyPress(QChar& key);
+  void EditJindDuKeyPress(QChar& key);
+  void EditMMaxChange();
+  void EditJindDuChange();
+
+  // The fit commands, the draw command and the chart's menu items.  They
+  // are defined, and wired in WireSignals, together with those commands.
+  void btnMultiClick();
+  void btnYAxB1Click();
+  void btnDrawClick();
+  void N2Click();
+  void N5Click();
+  void N6Click();
+  void N8Click();
+  void N9Click();
+  void N10Click();
+  void N11Click();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildPanels();
+  void BuildMenu();
+  void WireSignals();
+  bool FilterKeyPress(QLineEdit* edit, QKeyEvent* event);
+
+  Dialogs& dialogs_;
+  QtUiHost host_;
+  corvan::WorkbookReader* workbookReader_ = nullptr;
+};
+
+// The program's one main window, from start-up to program end.
+extern TFrmMain* FrmMain;
