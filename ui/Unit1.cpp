@@ -201,14 +201,19 @@ void TFrmMain::WireSignals() {
   connect(btnOpen, &QAction::triggered, this, &TFrmMain::btnOpenClick);
   connect(btnGuanYu, &QAction::triggered, this, &TFrmMain::btnGuanYuClick);
   connect(btnTuiChu, &QAction::triggered, this, &TFrmMain::btnTuiChuClick);
-  // A checkable item toggles itself when clicked, also when its command
-  // then fails; the menu shows the command state again before it opens.
-  connect(N1, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
-  connect(btnJiSuan, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
   connect(EditMMax, &QLineEdit::textChanged, this, &TFrmMain::EditMMaxChange);
   connect(EditJindDu, &QLineEdit::textChanged, this, &TFrmMain::EditJindDuChange);
   EditMMax->installEventFilter(this);
   EditJindDu->installEventFilter(this);
+  // A checkable item toggles itself when clicked, whatever its command
+  // decides, also when the command stops early or fails.  The command state
+  // is shown again after the command's own slots (connected above) and
+  // before a menu opens.
+  for (QAction* item : {btnOpen, btnMulti, btnYAxB1, btnDraw}) {
+    connect(item, &QAction::triggered, this, &TFrmMain::SyncCommandState);
+  }
+  connect(N1, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
+  connect(btnJiSuan, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
 }
 
 void TFrmMain::SyncCommandState() {
