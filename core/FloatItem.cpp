@@ -1,12 +1,17 @@
 #include "FloatItem.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cstring>
 
 #include "Errors.h"
 
 namespace corvan {
+
+// The quick conversion needs float operations rounded to float, not to a
+// wider format first.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
 
 namespace {
 
@@ -40,21 +45,25 @@ void FloatItem::Reset() {
   sticky_ = false;
   matched_ = 0;
   digitCount_ = 0;
+  leading_ = 0;
   scale_ = 0;
   exponent_ = 0;
 }
 
 // Leading zeros are not kept: they only move the point.  Digits beyond the
-// kept ones still move the point when they stand before it.
-void FloatItem::TakeDigit(char c, bool fraction) {
+// kept ones still move the point when they stand before it.  The first kept
+// digits also build an integer for the quick conversion, which only looks at
+// it while it holds at most 8 digits, so its wrapping beyond 19 is harmless.
+inline void FloatItem::TakeDigit(char c, bool fraction) {
   if (digitCount_ == 0 && c == '0') {
-    if (fraction) --scale_;
+    scale_ -= fraction;
   } else if (digitCount_ < kMaxDigits) {
     digits_[digitCount_++] = c;
-    if (fraction) --scale_;
+    leading_ = leading_ * 10 + static_cast<uint64_t>(c - '0');
+    scale_ -= fraction;
   } else {
     sticky_ |= c != '0';
-    if (!fraction) ++scale_;
+    scale_ += !fraction;
   }
 }
 
@@ -222,17 +231,19 @@ const char* FloatItem::Feed(const char* p, const char* end) {
   return p;
 }
 
-float FloatItem::Finish() const {
+// Throws for every item that is not a number in decimal or hexadecimal form;
+// returns whether it is hexadecimal.
+bool FloatItem::IsHex() const {
   switch (state_) {
     case State::kZero:
     case State::kInt:
     case State::kFrac:
     case State::kExp:
-      return Convert(false);
+      return false;
     case State::kHexInt:
     case State::kHexFrac:
     case State::kBinExp:
-      return Convert(true);
+      return true;
     case State::kInf:
       if (matched_ == 3 || matched_ == 8) break;
       throw DataFormatError("not a number");
@@ -247,36 +258,68 @@ float FloatItem::Finish() const {
   throw DataFormatError("not a finite number");
 }
 
+float FloatItem::Finish() const { return Convert(IsHex()); }
+
+// The value is below base^(digitCount_ + Power()), whatever was dropped, and
+// 10^38 and 2^127 lie below the largest float: such items need no converting
+// to be known finite.
+void FloatItem::Check() const {
+  const bool hex = IsHex();
+  const int64_t magnitude = hex ? 4 * digitCount_ + Power() : digitCount_ + Power();
+  if (digitCount_ == 0 || magnitude <= (hex ? 127 : 38)) return;
+  Convert(hex);
+}
+
+int64_t FloatItem::Power() const { return scale_ + (exponentNegative_ ? -exponent_ : exponent_); }
+
+// Most data come with a few digits and a small exponent: "12.5", "-0.0731".
+// Then the digits form an integer D of at most 24 bits and 10^|power| is a
+// float exactly (5^10 < 2^24), so one float multiplication or division of two
+// exact operands rounds the exact value once, as IEEE 754 arithmetic does
+// every operation.  That is the converter's own first step, without writing
+// the digits out for it.
+bool FloatItem::QuickDecimal(float& value) const {
+  static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                           1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const int64_t power = Power();
+  if (sticky_ || digitCount_ > 8 || power < -10 || power > 10 || leading_ > (uint64_t{1} << 24)) {
+    return false;
+  }
+  const float exact = static_cast<float>(leading_);
+  value = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
+  return true;
+}
+
 // Writes the kept digits, with a final 1 standing for the nonzero digits
 // dropped, and the exponent in the converter's own form, so that the
 // converter rounds once, from the exact value, straight to single precision.
 float FloatItem::Convert(bool hex) const {
   if (digitCount_ == 0) return negative_ ? -0.0f : 0.0f;
-  const int bitsPerDigit = hex ? 4 : 1;  // a decimal digit is one power of ten
+  float value = 0.0f;
+  if (!hex && QuickDecimal(value)) return negative_ ? -value : value;
+  const int digitPower = hex ? 4 : 1;  // one digit: 2^4 or 10^1
   char text[kMaxDigits + 32];
   char* out = text;
   if (negative_) *out++ = '-';
   out = std::copy_n(digits_, digitCount_, out);
   int count = digitCount_;
-  int64_t scale = scale_;
+  int64_t power = Power();
   if (sticky_) {
     *out++ = '1';
     ++count;
-    scale -= bitsPerDigit;
+    power -= digitPower;
   }
-  const int64_t written = exponentNegative_ ? -exponent_ : exponent_;
-  const int64_t power = std::clamp(scale + written, -kWrittenExponentCap, kWrittenExponentCap);
+  power = std::clamp(power, -kWrittenExponentCap, kWrittenExponentCap);
   *out++ = hex ? 'p' : 'e';
   out = std::to_chars(out, text + sizeof text, power).ptr;
 
-  float value = 0.0f;
   const auto result = std::from_chars(
       text, out, value, hex ? std::chars_format::hex : std::chars_format::general);
   if (result.ec == std::errc()) return value;
   // Out of range.  The leading digit is nonzero, so the value is at least
   // base^(count - 1 + power): with count + power above 0 it is at least 1/8
   // and so overflowed; otherwise it is below 1 and so rounded to zero.
-  if (count * bitsPerDigit + power > 0) throw DataFormatError("beyond single precision");
+  if (count * digitPower + power > 0) throw DataFormatError("beyond single precision");
   return negative_ ? -0.0f : 0.0f;
 }
 

@@ -43,6 +43,11 @@ class FloatItem {
   // rounds beyond the largest float.
   float Finish() const;
 
+  // Throws as Finish does, and converts only when the value might lie near
+  // the top of the range: what a pass that counts needs, at a fraction of
+  // the cost.
+  void Check() const;
+
  private:
   enum class State : uint8_t {
     kStart,        // nothing taken
@@ -78,7 +83,12 @@ class FloatItem {
   void TakeDigit(char c, bool fraction);
   void TakeHexDigit(char c, bool fraction);
   void TakeExponentDigit(char c);
+  bool IsHex() const;
+  // The power of the base by which the kept digits, read as an integer, are
+  // scaled: the point's shift and the written exponent together.
+  int64_t Power() const;
   float Convert(bool hex) const;
+  bool QuickDecimal(float& value) const;
 
   State state_;
   bool negative_;
@@ -86,7 +96,9 @@ class FloatItem {
   bool sticky_;  // a dropped digit was nonzero
   int matched_;
   int digitCount_;       // significant digits kept in digits_
-  int64_t scale_;        // value = digits_ * base^scale_ * ...
+  uint64_t leading_;     // the kept digits as an integer, while they fit
+  int64_t scale_;        // the point's shift: value = digits * base^scale_
+                         // * base^(written exponent), base 10 or 2
   int64_t exponent_;     // the written exponent, without its sign
   char digits_[kMaxDigits];
 };

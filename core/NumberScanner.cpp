@@ -30,7 +30,7 @@ bool NumberScanner::Refill() {
   return n > 0;
 }
 
-bool NumberScanner::Next(float& value) {
+bool NumberScanner::NextItem() {
   for (;;) {
     while (pos_ != end_ && IsBlank(*pos_)) ++pos_;
     if (pos_ != end_) break;
@@ -40,7 +40,18 @@ bool NumberScanner::Next(float& value) {
   // An item that runs to the end of the chunk may go on in the next one.
   while ((pos_ = item_.Feed(pos_, end_)) == end_ && Refill()) {
   }
+  return true;
+}
+
+bool NumberScanner::Next(float& value) {
+  if (!NextItem()) return false;
   value = item_.Finish();
+  return true;
+}
+
+bool NumberScanner::Skip() {
+  if (!NextItem()) return false;
+  item_.Check();
   return true;
 }
 

@@ -23,9 +23,16 @@ class NumberScanner {
   // item is not a finite single-precision number, and when a read fails.
   bool Next(float& value);
 
+  // Reads the next number as Next does and fails as Next would, but keeps no
+  // value; cheaper, for counting.
+  bool Skip();
+
  private:
   // Reads the next chunk; false at the end of the file.
   bool Refill();
+  // Skips blanks and takes the next item whole; false when only blanks
+  // remain.
+  bool NextItem();
 
   int fd_;
   std::unique_ptr<char[]> buffer_;

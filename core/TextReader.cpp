@@ -51,8 +51,7 @@ constexpr int64_t kMaxPoints = std::numeric_limits<int32_t>::max();
 int64_t CountPairs(int fd) {
   NumberScanner numbers(fd);
   int64_t count = 0;
-  float scratch;
-  while (numbers.Next(scratch)) {
+  while (numbers.Skip()) {
     if (++count > 2 * kMaxPoints) throw DataFormatError("more points than a data set holds");
   }
   if (count % 2 != 0) throw DataFormatError("the last y is missing");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ std::vector<ItemCase> Cases() {
       {"1-2", 1, 1.0f},
       {"00x1", 2, 0.0f},
       {"007", 3, 7.0f},
+      {"1844674407.3709551621", 21, 0x1.b7cdfep30f},  // digits 2^64 + 5: wrap to 5 in 64 bits
       // Beginnings of numbers that never become one.
       {"", 0, kRefused},
       {",", 0, kRefused},
@@ -123,8 +126,10 @@ TEST(FloatItem, EndsConvertsAndRefusesAlikeWhereverThePiecesSplit) {
       if (c.value) {
         ASSERT_EQ(std::bit_cast<uint32_t>(item.Finish()), std::bit_cast<uint32_t>(*c.value))
             << "split at " << split;
+        ASSERT_NO_THROW(item.Check()) << "split at " << split;
       } else {
         ASSERT_THROW(item.Finish(), corvan::DataFormatError) << "split at " << split;
+        ASSERT_THROW(item.Check(), corvan::DataFormatError) << "split at " << split;
       }
     }
   }
@@ -146,6 +151,30 @@ TEST(FloatItem, TakesOneCharacterAtATime) {
     } else {
       EXPECT_THROW(item.Finish(), corvan::DataFormatError);
     }
+  }
+}
+
+// Short decimals take a quicker road than the library converter; they must
+// land on the same float.  Digits and exponents around the edges of that
+// road: up to 9 digits, 2^24 and its neighbours, exponents up to +-12.
+TEST(FloatItem, ShortDecimalsAgreeWithTheLibraryConverter) {
+  std::mt19937 random(2024);
+  corvan::FloatItem item;
+  for (int n = 0; n < 200000; ++n) {
+    const uint32_t digits = n % 4 == 0 ? (1u << 24) - 2 + random() % 5 : random() % 1000000000;
+    const std::string whole = std::to_string(digits);
+    const size_t point = random() % (whole.size() + 1);
+    std::string text = whole.substr(0, point) + "." + whole.substr(point);
+    if (random() % 2) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 25) - 12);
+    }
+    float expected = 0.0f;
+    const auto library = std::from_chars(text.data(), text.data() + text.size(), expected);
+    if (library.ec != std::errc()) continue;
+    item.Reset();
+    ASSERT_EQ(item.Feed(text.data(), text.data() + text.size()), text.data() + text.size());
+    ASSERT_EQ(std::bit_cast<uint32_t>(item.Finish()), std::bit_cast<uint32_t>(expected)) << text;
   }
 }
 
