@@ -1,6 +1,7 @@
 #include "FloatItem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
@@ -9,9 +10,9 @@
 
 namespace corvan {
 
-// The quick conversion needs float operations rounded to float, not to a
+// The quick conversion needs double operations rounded to double, not to a
 // wider format first.
-static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
 
 namespace {
 
@@ -53,7 +54,7 @@ void FloatItem::Reset() {
 // Leading zeros are not kept: they only move the point.  Digits beyond the
 // kept ones still move the point when they stand before it.  The first kept
 // digits also build an integer for the quick conversion, which only looks at
-// it while it holds at most 8 digits, so its wrapping beyond 19 is harmless.
+// it while it holds at most 19 digits, so its wrapping beyond is harmless.
 inline void FloatItem::TakeDigit(char c, bool fraction) {
   if (digitCount_ == 0 && c == '0') {
     scale_ -= fraction;
@@ -272,21 +273,29 @@ void FloatItem::Check() const {
 
 int64_t FloatItem::Power() const { return scale_ + (exponentNegative_ ? -exponent_ : exponent_); }
 
-// Most data come with a few digits and a small exponent: "12.5", "-0.0731".
-// Then the digits form an integer D of at most 24 bits and 10^|power| is a
-// float exactly (5^10 < 2^24), so one float multiplication or division of two
-// exact operands rounds the exact value once, as IEEE 754 arithmetic does
-// every operation.  That is the converter's own first step, without writing
-// the digits out for it.
+// Most data come with at most 19 digits and a small exponent: "12.5",
+// "-0.0731", "2999.1234".  Then the digits form an integer D below 2^53 and
+// 10^|power| is a double exactly (5^22 < 2^53), so one double multiplication
+// or division rounds the exact value once, to the double r next to it, which
+// lies well inside the normal float range.  Rounding r to float then gives
+// the float next to the exact value, unless r sits exactly halfway between
+// two floats: no such halfway point lies strictly between the exact value
+// and r, as halfway points are doubles themselves.  That one case goes to
+// the library converter.
 bool FloatItem::QuickDecimal(float& value) const {
-  static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                           1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr double kPowersOfTen[] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const int64_t power = Power();
-  if (sticky_ || digitCount_ > 8 || power < -10 || power > 10 || leading_ > (uint64_t{1} << 24)) {
+  if (digitCount_ > 19 || leading_ > (uint64_t{1} << 53) || power < -22 || power > 22) {
     return false;
   }
-  const float exact = static_cast<float>(leading_);
-  value = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
+  const double exact = static_cast<double>(leading_);
+  const double rounded = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
+  // The 29 bits a double has beyond a float: a 1 and 28 zeros is halfway.
+  constexpr uint64_t kBeyondFloat = (uint64_t{1} << 29) - 1;
+  if ((std::bit_cast<uint64_t>(rounded) & kBeyondFloat) == uint64_t{1} << 28) return false;
+  value = static_cast<float>(rounded);
   return true;
 }
 

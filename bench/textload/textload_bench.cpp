@@ -36,9 +36,9 @@ long PeakRssKb() {
   return usage.ru_maxrss;
 }
 
-// Measured-looking pairs, one a line: x climbing with three decimals, y
-// with seven significant digits and an exponent now and then, about 20
-// bytes a line.
+// Measured-looking pairs, one a line: x climbing with four decimals, y with
+// eight significant digits and an exponent now and then, about 21 bytes a
+// line.
 int Generate(long pairs, const char* path) {
   FILE* out = std::fopen(path, "wb");
   if (!out) {
@@ -48,9 +48,9 @@ int Generate(long pairs, const char* path) {
   std::mt19937_64 random(12345);
   std::uniform_real_distribution<double> spread(-1.0, 1.0);
   for (long i = 0; i < pairs; ++i) {
-    const double x = static_cast<double>(i % 100000) / 1000.0;
+    const double x = static_cast<double>(i % 10000000) / 10000.0;
     const double y = (i % 50 == 0) ? spread(random) * 1e-3 : 3.0 * x + spread(random);
-    std::fprintf(out, "%.3f %.7g\n", x, y);
+    std::fprintf(out, "%.4f %.8g\n", x, y);
   }
   return std::fclose(out) == 0 ? 0 : 1;
 }

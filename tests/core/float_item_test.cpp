@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -93,6 +95,7 @@ std::vector<ItemCase> Cases() {
       {"0e99999999999999999999999", 25, 0.0f},
       // Rounded once, straight to float.
       {"1.000000059604644775390626", 26, 0x1.000002p0f},
+      {"1.000000059604644776", 20, 0x1.000002p0f},  // as a double exactly halfway
       {halfway, halfway.size(), 1.0f},
       {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
        110, 0.0f},  // 2^-150 exactly: ties to even
@@ -155,20 +158,35 @@ TEST(FloatItem, TakesOneCharacterAtATime) {
 }
 
 // Short decimals take a quicker road than the library converter; they must
-// land on the same float.  Digits and exponents around the edges of that
-// road: up to 9 digits, 2^24 and its neighbours, exponents up to +-12.
+// land on the same float.  Random decimals of up to 20 digits with
+// exponents around the road's edge of +-22, and decimals of 16 to 19 digits
+// next to the points halfway between two floats, where rounding through
+// double goes wrong.
 TEST(FloatItem, ShortDecimalsAgreeWithTheLibraryConverter) {
-  std::mt19937 random(2024);
-  corvan::FloatItem item;
-  for (int n = 0; n < 200000; ++n) {
-    const uint32_t digits = n % 4 == 0 ? (1u << 24) - 2 + random() % 5 : random() % 1000000000;
-    const std::string whole = std::to_string(digits);
-    const size_t point = random() % (whole.size() + 1);
-    std::string text = whole.substr(0, point) + "." + whole.substr(point);
-    if (random() % 2) {
+  std::mt19937_64 random(2024);
+  std::vector<std::string> texts;
+  for (int n = 0; n < 100000; ++n) {
+    const std::string whole = std::to_string(random());
+    const std::string digits = whole.substr(0, 1 + random() % whole.size());
+    const size_t point = random() % (digits.size() + 1);
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (random() % 4 != 0) {
       text += 'e';
-      text += std::to_string(static_cast<int>(random() % 25) - 12);
+      text += std::to_string(static_cast<int>(random() % 61) - 30);
     }
+    texts.push_back(text);
+  }
+  const uint32_t lowest = std::bit_cast<uint32_t>(1e-25f);
+  const uint32_t highest = std::bit_cast<uint32_t>(1e35f);
+  for (int n = 0; n < 100000; ++n) {
+    const auto below = std::bit_cast<float>(static_cast<uint32_t>(lowest + random() % (highest - lowest)));
+    const double halfway = (static_cast<double>(below) + std::nextafter(below, 2e35f)) / 2;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", static_cast<int>(15 + random() % 4), halfway);
+    texts.push_back(text);
+  }
+  corvan::FloatItem item;
+  for (const std::string& text : texts) {
     float expected = 0.0f;
     const auto library = std::from_chars(text.data(), text.data() + text.size(), expected);
     if (library.ec != std::errc()) continue;
