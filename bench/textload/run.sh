@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Loads 10^6 and 10^7 pairs of numbers with our text reader, numpy.loadtxt
+# and pandas.read_csv, and prints one table: the best of three load times,
+# the ratio to ours, and peak memory.
+#
+#   bench/textload/run.sh [DATA_FOLDER]
+#
+# The files (about 21 and 210 MB) are written once into DATA_FOLDER (default
+# /tmp/corvan-textload) and reused by later runs.  The build folder is
+# $BUILD, default build/ at the top of the worktree.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${BUILD:-$root/build}
+data=${1:-/tmp/corvan-textload}
+runs=3
+
+[[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target textload_bench -j2 >/dev/null
+bench=$build/bin/textload_bench
+mkdir -p "$data"
+
+ours() { "$bench" load "$1"; }
+# numpy reads these two variables of the machine's OpenBLAS set-up badly;
+# they are dropped for the Python loaders only.
+peer() { env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$here/peers.py" "$@"; }
+
+# Prints the line of the fastest of $runs runs of a loader.
+best() {
+  local line best_line="" best_seconds=""
+  for ((i = 0; i < runs; i++)); do
+    line=$("$@")
+    if [[ -z $best_seconds ]] || awk -v a="${line%% *}" -v b="$best_seconds" 'BEGIN { exit !(a < b) }'; then
+      best_line=$line
+      best_seconds=${line%% *}
+    fi
+  done
+  echo "$best_line"
+}
+
+printf '%-9s %7s  %-33s %9s %8s %10s %10s\n' pairs "file MB" loader "load s" "x ours" "peak MB" "growth MB"
+for pairs in 1000000 10000000; do
+  file=$data/pairs-$pairs.txt
+  [[ -s $file ]] || "$bench" generate "$pairs" "$file"
+  size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.0f", b / 1048576 }')
+  ours_seconds=""
+  for loader in ours numpy pandas pandas-exact; do
+    case $loader in
+      ours) label="corvan ReadTextData"; line=$(best ours "$file") ;;
+      numpy) label="numpy.loadtxt float32"; line=$(best peer numpy "$file") ;;
+      pandas) label="pandas.read_csv float32"; line=$(best peer pandas "$file") ;;
+      pandas-exact) label="pandas.read_csv round_trip"; line=$(best peer pandas-exact "$file") ;;
+    esac
+    read -r seconds peak start rows <<<"$line"
+    [[ $rows == "$pairs" ]] || { echo "$label read $rows rows of $file, not $pairs" >&2; exit 1; }
+    [[ -n $ours_seconds ]] || ours_seconds=$seconds
+    awk -v p="$pairs" -v m="$size_mb" -v l="$label" -v s="$seconds" -v o="$ours_seconds" \
+        -v peak="$peak" -v start="$start" \
+        'BEGIN { printf "%-9s %7s  %-33s %9.2f %8.2f %10.0f %10.0f\n", p, m, l, s, s / o, peak / 1024, (peak - start) / 1024 }'
+  done
+done
