@@ -1,0 +1,268 @@
+// The open command through the real window: the dialog it asks for, the
+// data set and names it leaves, the command state and the layout after it.
+// The cases that end the process run in a child: this program started
+// again with "--open-child PATH", which opens PATH with the program's own
+// ending of the process and prints each box it shows.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+#include <cstring>
+
+#include "CorvanApplication.h"
+#include "FileDialogFilter.h"
+#include "RecordingDialogs.h"
+#include "Texts.h"
+#include "Unit1.h"
+
+namespace {
+
+QString U8(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+class TestOpenCommand : public QObject {
+  Q_OBJECT
+ public:
+  explicit TestOpenCommand(RecordingDialogs& dialogs) : dialogs_(dialogs) {}
+
+ private slots:
+  void init();
+  void cleanup();
+  void pairedFiltersBecomeQtFilters_data();
+  void pairedFiltersBecomeQtFilters();
+  void asksWithTitleFolderAndFilters();
+  void cancelChangesNothing();
+  void goodFileLoadsAndResetsTheWindow();
+  void upperCaseExtensionIsReadAsText();
+  void nothingReadKeepsTheLoadedFileNamed_data();
+  void nothingReadKeepsTheLoadedFileNamed();
+  void fatalFilesEndTheProcessAfterTheirBox_data();
+  void fatalFilesEndTheProcessAfterTheirBox();
+
+ private:
+  QString Write(const QString& relative, const QByteArray& content);
+  void Open(const QString& path);
+
+  RecordingDialogs& dialogs_;
+  std::unique_ptr<TFrmMain> window_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString savedCwd_;
+};
+
+void TestOpenCommand::init() {
+  savedCwd_ = QDir::currentPath();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  QVERIFY(QDir().mkpath(dir_->filePath("first")));
+  QVERIFY(QDir().mkpath(dir_->filePath("second")));
+  dialogs_.Clear();
+  dialogs_.openAnswer.reset();
+  window_ = std::make_unique<TFrmMain>(dialogs_);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TestOpenCommand::cleanup() {
+  window_.reset();
+  QDir::setCurrent(savedCwd_);
+  dir_.reset();
+}
+
+QString TestOpenCommand::Write(const QString& relative, const QByteArray& content) {
+  QFile file(dir_->filePath(relative));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(content);
+  return file.fileName();
+}
+
+void TestOpenCommand::Open(const QString& path) {
+  dialogs_.openAnswer = path;
+  window_->btnOpen->trigger();
+}
+
+void TestOpenCommand::pairedFiltersBecomeQtFilters_data() {
+  QTest::addColumn<QString>("paired");
+  QTest::addColumn<QString>("qt");
+  QTest::newRow("open") << U8(corvan::texts::kOpenFilter)
+                        << U8("文本源(*.txt);;Excel源(*.xls);;所有文件(*.*)");
+  QTest::newRow("save") << U8(corvan::texts::kSaveFilter) << U8("图元文件(*.wmf)");
+  QTest::newRow("pattern not in description") << "Data|*.txt;*.dat" << "Data(*.txt *.dat)";
+  QTest::newRow("description without pattern") << "A(*.a)|*.a|B" << "A(*.a)";
+}
+
+void TestOpenCommand::pairedFiltersBecomeQtFilters() {
+  QFETCH(QString, paired);
+  QFETCH(QString, qt);
+  QCOMPARE(QtNameFilters(paired), qt);
+}
+
+void TestOpenCommand::asksWithTitleFolderAndFilters() {
+  window_->btnOpen->trigger();
+  QCOMPARE(dialogs_.openRequests.size(), size_t{1});
+  const OpenFileRequest& asked = dialogs_.openRequests[0];
+  QCOMPARE(asked.title, U8("打开数据源"));
+  QCOMPARE(asked.folder, QString::fromStdString(window_->state.StartDir));
+  QCOMPARE(asked.nameFilters, U8("文本源(*.txt);;Excel源(*.xls);;所有文件(*.*)"));
+
+  // After a load the dialog starts in the loaded file's folder.
+  Open(Write("second/a.txt", "1 2\n3 4\n5 6\n"));
+  window_->btnOpen->trigger();
+  QCOMPARE(dialogs_.openRequests.back().folder, dir_->filePath("second") + "/");
+}
+
+void TestOpenCommand::cancelChangesNothing() {
+  Open(Write("first/a.txt", "1 2\n3 4\n5 6\n"));
+  window_->state.Cmd.jiSuanChecked = true;
+  window_->state.Cmd.drawEnabled = true;
+  window_->SyncCommandState();
+  window_->PanDraw->show();
+  window_->SetOuterSize(400, 450);
+  const corvan::CommandState before = window_->state.Cmd;
+  const float* data = window_->state.Data->X();
+
+  dialogs_.openAnswer.reset();
+  window_->btnOpen->trigger();
+
+  QCOMPARE(std::memcmp(&window_->state.Cmd, &before, sizeof before), 0);
+  QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
+  QVERIFY(window_->btnOpen->isChecked());
+  QCOMPARE(window_->state.Data->X(), data);
+  QCOMPARE(window_->state.DataFileName, std::string("a.txt"));
+  QVERIFY(window_->PanDraw->isVisible());
+  QTRY_COMPARE(window_->frameGeometry().size(), QSize(400, 450));
+  QVERIFY(dialogs_.boxes.empty());
+}
+
+void TestOpenCommand::goodFileLoadsAndResetsTheWindow() {
+  window_->state.Cmd = {false, true, true, false, true, true, true};
+  window_->PanDraw->show();
+  window_->SetOuterSize(400, 450);
+  window_->move(0, 0);
+
+  Open(Write("second/run.1.txt", "1 2\n3 4\n5 6\n7 8\n"));
+
+  QVERIFY(dialogs_.boxes.empty());
+  const corvan::WindowState& s = window_->state;
+  QCOMPARE(s.NumPoints, 4);
+  QCOMPARE(s.Data->X()[3], 7.0f);
+  QCOMPARE(s.Data->Y()[3], 8.0f);
+  QCOMPARE(s.DataFileName, std::string("run.1.txt"));
+  QCOMPARE(QString::fromStdString(s.OpenDir), dir_->filePath("second") + "/");
+  QCOMPARE(QDir::currentPath(), dir_->filePath("second"));
+  // Flags of a finished open; the last fit's kind and the draw command stay.
+  QVERIFY(window_->btnOpen->isChecked());
+  QVERIFY(!window_->btnJiSuan->menuAction()->isChecked());
+  QVERIFY(window_->btnJiSuan->menuAction()->isEnabled());
+  QVERIFY(!window_->btnDraw->isChecked());
+  QVERIFY(window_->btnDraw->isEnabled());
+  QVERIFY(window_->btnMulti->isChecked());
+  // Back to the settings-only layout, centred.
+  QVERIFY(!window_->PanDraw->isVisible());
+  QTRY_COMPARE(window_->frameGeometry().size(), QSize(400, 145));
+  const QRect screen = window_->screen()->geometry();
+  QTRY_COMPARE(window_->frameGeometry().topLeft(),
+               QPoint((screen.width() - 400) / 2, (screen.height() - 145) / 2));
+
+  // A second load replaces the set.
+  Open(Write("second/b.txt", "1 2 3 4 5 6"));
+  QCOMPARE(window_->state.NumPoints, 3);
+  QCOMPARE(window_->state.DataFileName, std::string("b.txt"));
+}
+
+void TestOpenCommand::upperCaseExtensionIsReadAsText() {
+  Open(Write("first/DATA.TXT", "1 2\n3 4\n5 6\n"));
+  QVERIFY(dialogs_.boxes.empty());
+  QCOMPARE(window_->state.NumPoints, 3);
+  QCOMPARE(window_->state.DataFileName, std::string("DATA.TXT"));
+}
+
+void TestOpenCommand::nothingReadKeepsTheLoadedFileNamed_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("exists");
+  QTest::newRow("unknown extension") << "data.dat" << true;
+  QTest::newRow("no extension") << "data" << true;
+  QTest::newRow("workbook without its reader") << "book.xls" << true;
+  QTest::newRow("missing file") << "missing.txt" << false;
+}
+
+void TestOpenCommand::nothingReadKeepsTheLoadedFileNamed() {
+  QFETCH(QString, name);
+  QFETCH(bool, exists);
+  Open(Write("first/good.txt", "1 2\n3 4\n5 6\n"));
+  window_->state.Cmd.jiSuanChecked = true;
+  window_->PanDraw->show();
+  const float* data = window_->state.Data->X();
+  const QString path = exists ? Write("second/" + name, "1 2\n3 4\n5 6\n7 8\n")
+                              : dir_->filePath("second/" + name);
+
+  Open(path);
+
+  QCOMPARE(dialogs_.Shown(), QStringList{"notice:" + U8(corvan::texts::kReadFileError)});
+  QCOMPARE(window_->state.NumPoints, 3);
+  QCOMPARE(window_->state.Data->X(), data);
+  QCOMPARE(window_->state.DataFileName, std::string("good.txt"));
+  QCOMPARE(QString::fromStdString(window_->state.OpenDir), dir_->filePath("first") + "/");
+  QCOMPARE(QDir::currentPath(), dir_->filePath("first"));
+  // The command still finishes: flags, layout.
+  QVERIFY(window_->btnOpen->isChecked());
+  QVERIFY(!window_->btnJiSuan->menuAction()->isChecked());
+  QVERIFY(window_->btnJiSuan->menuAction()->isEnabled());
+  QVERIFY(!window_->PanDraw->isVisible());
+}
+
+void TestOpenCommand::fatalFilesEndTheProcessAfterTheirBox_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QString>("box");
+  const QString tooFew = "error:" + U8(corvan::texts::kTooFewPoints);
+  const QString damaged = "error:" + U8(corvan::texts::kDataFormatError);
+  QTest::newRow("two pairs") << QByteArray("1 2\n3 4\n") << tooFew;
+  QTest::newRow("empty") << QByteArray() << tooFew;
+  QTest::newRow("header line") << QByteArray("x y\n1 2\n3 4\n5 6\n") << damaged;
+  QTest::newRow("comma separated") << QByteArray("1,2\n3,4\n5,6\n") << damaged;
+  QTest::newRow("odd count") << QByteArray("1 2\n3 4\n5 6\n7\n") << damaged;
+}
+
+void TestOpenCommand::fatalFilesEndTheProcessAfterTheirBox() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, box);
+  const QString path = Write("second/data.txt", content);
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(), {"--open-child", path});
+  QVERIFY(child.waitForFinished(60000));
+  const QString out = QString::fromUtf8(child.readAllStandardOutput());
+  QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(child.exitCode(), 0);
+  QCOMPARE(out, "BOX " + box + "\n");
+}
+
+// The child: opens path through the window's own command, with boxes that
+// print themselves and the program's own end of the process.  Reaching the
+// end of this function means the process was not ended.
+static int RunOpenChild(int argc, char* argv[]) {
+  RecordingDialogs dialogs;
+  dialogs.echo = true;
+  CorvanApplication app(argc, argv, dialogs);
+  TFrmMain window(dialogs);
+  window.show();
+  dialogs.openAnswer = QString::fromLocal8Bit(argv[2]);
+  window.btnOpen->trigger();
+  std::printf("RETURNED\n");
+  return 3;
+}
+
+int main(int argc, char* argv[]) {
+  if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) return RunOpenChild(argc, argv);
+  RecordingDialogs dialogs;
+  CorvanApplication app(argc, argv, dialogs);
+  TestOpenCommand test(dialogs);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_opencommand.moc"
