@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqcustomplot-dev
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
   libgtest-dev libgmock-dev
-  fonts-wqy-zenhei xvfb xauth
+  fonts-wqy-zenhei xvfb xauth xdotool
   libwmf-bin
   clang libclang-rt-14-dev
 )

@@ -78,10 +78,9 @@ QMenu* NewMenu(const char* name, const char* caption, QWidget* parent) {
   return menu;
 }
 
-QAction* NewItem(const char* name, const char* caption, QMenu* menu, bool checkable) {
+QAction* NewItem(const char* name, const char* caption, QMenu* menu) {
   QAction* action = menu->addAction(U8(caption));
   action->setObjectName(QLatin1String(name));
-  action->setCheckable(checkable);
   return action;
 }
 
@@ -179,21 +178,20 @@ void TFrmMain::BuildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   N1 = NewMenu("N1", texts::kMenuFile, this);
-  btnOpen = NewItem("btnOpen", texts::kMenuOpen, N1, true);
+  btnOpen = NewItem("btnOpen", texts::kMenuOpen, N1);
   btnJiSuan = NewMenu("btnJiSuan", texts::kMenuFit, N1);
-  btnJiSuan->menuAction()->setCheckable(true);
   N1->addMenu(btnJiSuan);
-  btnMulti = NewItem("btnMulti", texts::kMenuPolynomial, btnJiSuan, true);
-  btnYAxB1 = NewItem("btnYAxB1", texts::kMenuPowerLaw, btnJiSuan, true);
-  btnDraw = NewItem("btnDraw", texts::kMenuDraw, N1, true);
+  btnMulti = NewItem("btnMulti", texts::kMenuPolynomial, btnJiSuan);
+  btnYAxB1 = NewItem("btnYAxB1", texts::kMenuPowerLaw, btnJiSuan);
+  btnDraw = NewItem("btnDraw", texts::kMenuDraw, N1);
   bar->addMenu(N1);
 
   btnHelp = NewMenu("btnHelp", texts::kMenuHelp, this);
-  btnGuanYu = NewItem("btnGuanYu", texts::kMenuAbout, btnHelp, false);
+  btnGuanYu = NewItem("btnGuanYu", texts::kMenuAbout, btnHelp);
   bar->addMenu(btnHelp);
 
   N4 = NewMenu("N4", texts::kMenuExitTop, this);
-  btnTuiChu = NewItem("btnTuiChu", texts::kMenuExit, N4, false);
+  btnTuiChu = NewItem("btnTuiChu", texts::kMenuExit, N4);
   bar->addMenu(N4);
 }
 
@@ -205,7 +203,7 @@ void TFrmMain::WireSignals() {
   connect(EditJindDu, &QLineEdit::textChanged, this, &TFrmMain::EditJindDuChange);
   EditMMax->installEventFilter(this);
   EditJindDu->installEventFilter(this);
-  // A checkable item toggles itself when clicked, whatever its command
+  // A checked item unchecks itself when clicked, whatever its command
   // decides, also when the command stops early or fails.  The command state
   // is shown again after the command's own slots (connected above) and
   // before a menu opens.
@@ -216,13 +214,25 @@ void TFrmMain::WireSignals() {
   connect(btnJiSuan, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
 }
 
+namespace {
+
+// An item is checkable only while it is checked: the desktop's style then
+// draws a mark on a checked item and nothing on the others, where it would
+// draw an empty box on every checkable one.
+void ShowCheckMark(QAction* item, bool checked) {
+  item->setCheckable(checked);
+  item->setChecked(checked);
+}
+
+}  // namespace
+
 void TFrmMain::SyncCommandState() {
   const corvan::CommandState& cmd = state.Cmd;
-  btnOpen->setChecked(cmd.openChecked);
-  btnJiSuan->menuAction()->setChecked(cmd.jiSuanChecked);
-  btnMulti->setChecked(cmd.multiChecked);
-  btnYAxB1->setChecked(cmd.yAxB1Checked);
-  btnDraw->setChecked(cmd.drawChecked);
+  ShowCheckMark(btnOpen, cmd.openChecked);
+  ShowCheckMark(btnJiSuan->menuAction(), cmd.jiSuanChecked);
+  ShowCheckMark(btnMulti, cmd.multiChecked);
+  ShowCheckMark(btnYAxB1, cmd.yAxB1Checked);
+  ShowCheckMark(btnDraw, cmd.drawChecked);
   btnJiSuan->menuAction()->setEnabled(cmd.jiSuanEnabled);
   btnDraw->setEnabled(cmd.drawEnabled);
 }
