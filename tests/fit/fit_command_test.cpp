@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QString>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "ResultFile.h"
 #include "Texts.h"
 #include "library_paths.h"
+#include "working_folder.h"
 
 namespace corvan {
 namespace {
@@ -82,25 +81,12 @@ std::vector<float> Column(const float* values, int32_t n) {
 // its own, so that the fit writes its result file there.
 class FitCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousDir_ = fs::current_path();
-    workDir_ = fs::temp_directory_path() /
-               ("corvan_fit_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(workDir_);
-    fs::create_directories(workDir_);
-    fs::current_path(workDir_);
-    Reset();
-  }
-
-  void TearDown() override {
-    fs::current_path(previousDir_);
-    fs::remove_all(workDir_);
-  }
+  void SetUp() override { Reset(); }
 
   // An empty working folder and a fresh state, for each case of a table.
   void Reset() {
-    for (const fs::directory_entry& entry : fs::directory_iterator(workDir_)) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(folder_.Path())) {
       fs::remove_all(entry.path());
     }
     state_ = WindowState{};
@@ -159,8 +145,7 @@ class FitCommandTest : public ::testing::Test {
   const std::string kEarlierResult = "an earlier result";
   WindowState state_;
   RecordingHost host_;
-  fs::path previousDir_;
-  fs::path workDir_;
+  fittest::ScopedWorkingFolder folder_;
 };
 
 TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
@@ -176,13 +161,9 @@ TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
             PolynomialResultBytes(0.000001f, state_.Coef.get(), 3));
   EXPECT_THAT(host_.notices, IsEmpty());
 
-  CommandState expected = state_.Cmd;
-  expected.jiSuanChecked = true;
-  expected.multiChecked = true;
-  expected.yAxB1Checked = false;
-  expected.drawEnabled = true;
-  expected.drawChecked = false;
-  EXPECT_EQ(FlagTuple(state_.Cmd), FlagTuple(expected));
+  // open, jiSuan, multi, yAxB1, draw checked; jiSuan, draw enabled
+  EXPECT_EQ(FlagTuple(state_.Cmd),
+            std::make_tuple(true, true, true, false, false, true, true));
 }
 
 TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
@@ -201,13 +182,8 @@ TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
   EXPECT_EQ(ReadFile(kResultName),
             PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
 
-  CommandState expected = state_.Cmd;
-  expected.jiSuanChecked = true;
-  expected.multiChecked = false;
-  expected.yAxB1Checked = true;
-  expected.drawEnabled = true;
-  expected.drawChecked = false;
-  EXPECT_EQ(FlagTuple(state_.Cmd), FlagTuple(expected));
+  EXPECT_EQ(FlagTuple(state_.Cmd),
+            std::make_tuple(true, true, false, true, false, true, true));
 }
 
 TEST_F(FitCommandTest, EachFitReplacesTheResultFileOfTheOneBefore) {
@@ -216,7 +192,7 @@ TEST_F(FitCommandTest, EachFitReplacesTheResultFileOfTheOneBefore) {
   RunPowerLawFit(state_, host_, loader);
   EXPECT_EQ(ReadFile(kResultName),
             PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
-  EXPECT_EQ(std::distance(fs::directory_iterator(workDir_), {}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 1);
 }
 
 struct SolverFailure {
@@ -288,7 +264,7 @@ TEST_F(FitCommandTest, WithoutADataSetOnlyANotice) {
               ElementsAre(texts::kNoDataLoaded, texts::kNoDataLoaded));
   EXPECT_EQ(FlagTuple(state_.Cmd), flags);
   EXPECT_EQ(Coef(), coef);
-  EXPECT_TRUE(fs::is_empty(workDir_));
+  EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 
 struct NonPositiveCase {
@@ -326,7 +302,7 @@ TEST_F(FitCommandTest, PowerLawRefusesPointsWithoutLogarithms) {
     EXPECT_THAT(LnX(), ::testing::Each(kSentinel));
     EXPECT_THAT(LnY(), ::testing::Each(kSentinel));
     EXPECT_EQ(FlagTuple(state_.Cmd), flags);
-    EXPECT_TRUE(fs::is_empty(workDir_));
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
   }
 }
 
@@ -356,8 +332,8 @@ TEST_F(FitCommandTest, ResultFileNameFollowsTheDataFile) {
   RunPolynomialFit(state_, host_, loader);
   state_.DataFileName = "noextension";
   RunPolynomialFit(state_, host_, loader);
-  EXPECT_TRUE(fs::exists(workDir_ / "数据-Result.txt"));
-  EXPECT_TRUE(fs::exists(workDir_ / "-Result.txt"));
+  EXPECT_TRUE(fs::exists(folder_.Path() / "数据-Result.txt"));
+  EXPECT_TRUE(fs::exists(folder_.Path() / "-Result.txt"));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // program finds it: in the folder of the running program.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
 #include "ResultFile.h"
+#include "working_folder.h"
 
 namespace corvan {
 namespace {
@@ -25,8 +24,6 @@ TEST(RealSolver, NotPartOfThisBuild) {
   GTEST_SKIP() << "the solver library is not built in this tree";
 }
 #else
-
-namespace fs = std::filesystem;
 
 class SilentHost : public UiHost {
  public:
@@ -38,19 +35,8 @@ class SilentHost : public UiHost {
 class RealSolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousDir_ = fs::current_path();
-    workDir_ = fs::temp_directory_path() /
-               ("corvan_solver_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(workDir_);
-    fs::create_directories(workDir_);
-    fs::current_path(workDir_);
     state_.JindDu = 0.000001f;
     state_.DataFileName = "line.txt";
-  }
-  void TearDown() override {
-    fs::current_path(previousDir_);
-    fs::remove_all(workDir_);
   }
 
   void Load(const std::vector<float>& x, const std::vector<float>& y,
@@ -66,14 +52,14 @@ class RealSolverTest : public ::testing::Test {
   }
 
   std::string ResultBytes() const {
-    std::ifstream in(workDir_ / "line-Result.txt", std::ios::binary);
+    std::ifstream in(folder_.Path() / "line-Result.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   WindowState state_;
   SilentHost host_;
   LibrarySolverLoader loader_;  // the program's own folder
-  fs::path previousDir_, workDir_;
+  fittest::ScopedWorkingFolder folder_;
 };
 
 TEST_F(RealSolverTest, ExactLineComesBackExactly) {
