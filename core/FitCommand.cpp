@@ -11,9 +11,14 @@ namespace corvan {
 
 namespace {
 
-bool HasDataSet(const WindowState& state) {
-  return state.Data != nullptr && state.LnData != nullptr &&
-         state.NumPoints > 0;
+// True, once the user has been told, when there is no data set to fit: the
+// submenu is also enabled by an open that read nothing.
+bool RefuseWithoutDataSet(const WindowState& state, UiHost& host) {
+  if (state.Data != nullptr && state.LnData != nullptr && state.NumPoints > 0) {
+    return false;
+  }
+  host.ShowNotice(texts::kNoDataLoaded);
+  return true;
 }
 
 // Loads the solver library and looks up its routine.  On success the library
@@ -56,10 +61,7 @@ int32_t FirstNonPositivePoint(const PointColumns& data, int32_t count) {
 }  // namespace
 
 void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
-  if (!HasDataSet(state)) {
-    host.ShowNotice(texts::kNoDataLoaded);
-    return;
-  }
+  if (RefuseWithoutDataSet(state, host)) return;
   const TessivRoutine tessiv = LoadSolver(loader);
   tessiv(state.Data->Pointers(), state.Coef.get(), state.NumPoints, state.MMax,
          state.JindDu);
@@ -72,10 +74,7 @@ void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
 }
 
 void RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
-  if (!HasDataSet(state)) {
-    host.ShowNotice(texts::kNoDataLoaded);
-    return;
-  }
+  if (RefuseWithoutDataSet(state, host)) return;
   // Refused before the library is touched: a logarithm of such a value has
   // no real answer, and a fit of NaN would be written out as a result.
   if (const int32_t bad = FirstNonPositivePoint(*state.Data, state.NumPoints)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +26,8 @@ TEST(RealSolver, NotPartOfThisBuild) {
 }
 #else
 
-class SilentHost : public UiHost {
+// Any box would mean the fit went another way than this test expects.
+class NoMessagesHost : public UiHost {
  public:
   void ShowNotice(const std::string& text) override { ADD_FAILURE() << text; }
   void ShowErrorBox(const std::string& text) override { ADD_FAILURE() << text; }
@@ -57,7 +59,7 @@ class RealSolverTest : public ::testing::Test {
   }
 
   WindowState state_;
-  SilentHost host_;
+  NoMessagesHost host_;
   LibrarySolverLoader loader_;  // the program's own folder
   fittest::ScopedWorkingFolder folder_;
 };
