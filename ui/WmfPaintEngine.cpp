@@ -172,7 +172,8 @@ bool WmfPaintEngine::begin(QPaintDevice*) {
   brush_ = QBrush();
   painterTransform_ = QTransform();
   toUnits_ = QTransform::fromScale(unitsPerPixel_, unitsPerPixel_);
-  clip_.reset();
+  clipArea_.reset();
+  clipEnabled_ = false;
   clipWritten_.reset();
   pendingText_.reset();
   return true;
@@ -211,33 +212,29 @@ void WmfPaintEngine::updateState(const QPaintEngineState& state) {
 // bounding rectangle, which only ever shows a little more.
 void WmfPaintEngine::updateClip(const QPaintEngineState& state) {
   const DirtyFlags flags = state.state();
-  if ((flags & DirtyClipEnabled) && !state.isClipEnabled()) {
-    clip_.reset();
-    return;
-  }
+  // Turning clipping off keeps the area, for when it is turned on again.
+  if (flags & DirtyClipEnabled) clipEnabled_ = state.isClipEnabled();
   QRectF area;
-  Qt::ClipOperation operation = state.clipOperation();
-  if (flags & DirtyClipPath) {
+  if (flags & DirtyClipPath)
     area = toUnits_.map(state.clipPath()).boundingRect();
-  } else if (flags & DirtyClipRegion) {
+  else if (flags & DirtyClipRegion)
     area = toUnits_.mapRect(QRectF(state.clipRegion().boundingRect()));
-  } else {
+  else
     return;
-  }
   const QRect rect = area.toAlignedRect();
-  switch (operation) {
-    case Qt::NoClip: clip_.reset(); break;
-    case Qt::ReplaceClip: clip_ = rect; break;
-    case Qt::IntersectClip: clip_ = clip_ ? clip_->intersected(rect) : rect; break;
+  switch (state.clipOperation()) {
+    case Qt::NoClip: clipArea_.reset(); break;
+    case Qt::ReplaceClip: clipArea_ = rect; break;
+    case Qt::IntersectClip: clipArea_ = clipArea_ ? clipArea_->intersected(rect) : rect; break;
   }
 }
 
 void WmfPaintEngine::applyClip() {
-  if (clip_ == clipWritten_) return;
-  std::optional<QRect> clip = clip_;
-  if (clip) clip = clip->intersected(QRect(-32768, -32768, 65535, 65535));
+  std::optional<QRect> clip;
+  if (clipEnabled_ && clipArea_) clip = clipArea_->intersected(QRect(QPoint(-32768, -32768), QPoint(32767, 32767)));
+  if (clip == clipWritten_) return;
   dc_->setClip(clip);
-  clipWritten_ = clip_;
+  clipWritten_ = clip;
 }
 
 void WmfPaintEngine::prepareStroke() {
@@ -382,7 +379,8 @@ void WmfPaintEngine::drawPath(const QPainterPath& path) {
 
 void WmfPaintEngine::drawTextItem(const QPointF& origin, const QTextItem& textItem) {
   const QString text = textItem.text();
-  if (text.isEmpty()) return;
+  // Qt draws text with the pen, so no pen shows no text.
+  if (text.isEmpty() || !Visible(pen_)) return;
   const QColor color = pen_.color();
   const QPointF advance(textItem.width(), 0);
   if (pendingText_ && pendingText_->font == textItem.font() && pendingText_->transform == painterTransform_ &&

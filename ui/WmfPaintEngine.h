@@ -104,7 +104,8 @@ class WmfPaintEngine : public QPaintEngine {
   // From the painter's coordinates to the metafile's logical units.
   QTransform toUnits_;
   // Clip in logical units as the painter wants it and as the file has it.
-  std::optional<QRect> clip_;
+  std::optional<QRect> clipArea_;
+  bool clipEnabled_ = false;
   std::optional<QRect> clipWritten_;
   std::optional<PendingText> pendingText_;
   QByteArray metafile_;

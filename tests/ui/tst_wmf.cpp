@@ -89,6 +89,8 @@ struct Metafile {
   int peakObjects = 0;
   int liveObjectsAtEnd = -1;
   std::map<quint16, int> recordCounts;
+  std::vector<quint16> functions;  // every record's function, in order
+  std::vector<QRect> clips;
   std::vector<Text> texts;
   std::vector<std::vector<QPoint>> polylines;
 };
@@ -107,6 +109,9 @@ QString FromGbk(const QByteArray& bytes) {
 }
 
 constexpr quint16 kEof = 0x0000;
+constexpr quint16 kSaveDc = 0x001E;
+constexpr quint16 kRestoreDc = 0x0127;
+constexpr quint16 kIntersectClipRect = 0x0416;
 constexpr quint16 kSelectObject = 0x012D;
 constexpr quint16 kDeleteObject = 0x01F0;
 constexpr quint16 kPolyline = 0x0325;
@@ -149,6 +154,7 @@ Metafile Read(const QByteArray& bytes) {
     if (words > maxRecord) return fail("a record is larger than the header's largest");
     const QByteArray params = bytes.mid(at + 6, qsizetype(words) * 2 - 6);
     ++file.recordCounts[function];
+    file.functions.push_back(function);
 
     if (CreatesObject(function)) {
       const auto hole = std::find(table.begin(), table.end(), false);
@@ -178,6 +184,9 @@ Metafile Read(const QByteArray& bytes) {
       for (int i = 0; i < Word(params, 0); ++i)
         points.emplace_back(SignedWord(params, 2 + 4 * i), SignedWord(params, 4 + 4 * i));
       file.polylines.push_back(points);
+    } else if (function == kIntersectClipRect) {
+      file.clips.emplace_back(QPoint(SignedWord(params, 6), SignedWord(params, 4)),
+                              QPoint(SignedWord(params, 2), SignedWord(params, 0)));
     } else if (function == kEof) {
       if (words != 3) return fail("end-of-file record of the wrong size");
       ended = true;
@@ -226,6 +235,7 @@ class TstWmf : public QObject {
   void libwmfReadsTextsColoursAndMarkers();
   void stateChangesUnderClippingKeepTheTableSmall();
   void painterTransformReachesCoordinates();
+  void clipOnOffAndOnAgain();
   void imagesBecomeBitmaps();
   void gbkBytes_data();
   void gbkBytes();
@@ -378,6 +388,29 @@ void TstWmf::painterTransformReachesCoordinates() {
   QCOMPARE(int(file.texts.size()), 1);
   QCOMPARE(file.texts.front().escapement, 900);
   QCOMPARE(Count(file, kStretchDib), 0);  // nothing came as pixels
+}
+
+void TstWmf::clipOnOffAndOnAgain() {
+  const QByteArray bytes = RenderToBytes(QSize(60, 60), [](QPainter& painter) {
+    painter.setClipRect(QRect(10, 10, 20, 20));
+    painter.drawLine(0, 0, 50, 50);
+    painter.setClipping(false);
+    painter.drawLine(0, 50, 50, 0);
+    painter.setClipping(true);
+    painter.drawLine(0, 25, 50, 25);
+  });
+  const Metafile file = Read(bytes);
+  QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+  std::vector<quint16> clipping;
+  for (quint16 function : file.functions)
+    if (function == kSaveDc || function == kRestoreDc || function == kIntersectClipRect || function == kPolyline)
+      clipping.push_back(function);
+  const std::vector<quint16> expected{kSaveDc,  kIntersectClipRect, kPolyline,          kRestoreDc, kPolyline,
+                                      kSaveDc, kIntersectClipRect, kPolyline, kRestoreDc};
+  QCOMPARE(clipping, expected);
+  const int units = Word(bytes, 14) / 96;
+  const QRect area(QPoint(10, 10) * units, QPoint(30, 30) * units);
+  QCOMPARE(file.clips, (std::vector<QRect>{area, area}));
 }
 
 void TstWmf::imagesBecomeBitmaps() {
