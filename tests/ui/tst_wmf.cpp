@@ -108,18 +108,13 @@ QString FromGbk(const QByteArray& bytes) {
   return decoder.decode(bytes);
 }
 
-constexpr quint16 kEof = 0x0000;
-constexpr quint16 kSaveDc = 0x001E;
-constexpr quint16 kRestoreDc = 0x0127;
-constexpr quint16 kIntersectClipRect = 0x0416;
-constexpr quint16 kSelectObject = 0x012D;
-constexpr quint16 kDeleteObject = 0x01F0;
-constexpr quint16 kPolyline = 0x0325;
-constexpr quint16 kEllipse = 0x0418;
-constexpr quint16 kTextOut = 0x0521;
-constexpr quint16 kExtTextOut = 0x0A32;
-constexpr quint16 kStretchDib = 0x0F43;
-constexpr quint16 kCreateFont = 0x02FB;
+// Record functions the checks look at.
+enum : quint16 {
+  kEof = 0x0000, kSaveDc = 0x001E, kRestoreDc = 0x0127, kIntersectClipRect = 0x0416,
+  kSelectObject = 0x012D, kDeleteObject = 0x01F0, kPolyline = 0x0325, kEllipse = 0x0418,
+  kTextOut = 0x0521, kExtTextOut = 0x0A32, kStretchDib = 0x0F43, kCreateFont = 0x02FB,
+};
+
 bool CreatesObject(quint16 function) {
   return function == 0x02FA || function == kCreateFont || function == 0x02FC || function == 0x00F7 ||
          function == 0x01F9 || function == 0x0142 || function == 0x06FF;
