@@ -130,7 +130,7 @@ U_WLOGBRUSH WmfBrush(const QBrush& brush) {
   return U_WLOGBRUSH_set(U_BS_HATCHED, color, hatch);
 }
 
-// Fixes each font's face name to what fits the record: 31 bytes of GBK.
+// A font's face name as the record holds it: at most 31 bytes of GBK.
 QByteArray FaceName(const QFont& font) {
   return WmfGbkBytes(font.family(), U_LF_FACESIZE - 1);
 }

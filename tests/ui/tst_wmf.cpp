@@ -455,6 +455,17 @@ void TstWmf::unwritableFileFailsWithAReason() {
   WmfPaintDevice neverDrawn(dir_.filePath("blank.wmf"), QSize(100, 80));
   QVERIFY(!neverDrawn.save());
   QVERIFY(!neverDrawn.errorString().isEmpty());
+
+  // 16-bit coordinates end at 32767.
+  WmfPaintDevice tooLarge(dir_.filePath("huge.wmf"), QSize(40000, 100));
+  QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+  {
+    QPainter refused(&tooLarge);
+    QVERIFY(!refused.isActive());
+  }
+  QVERIFY(!tooLarge.save());
+  QVERIFY(tooLarge.errorString().contains("40000"));
+  QVERIFY(!QFile::exists(dir_.filePath("huge.wmf")));
 }
 
 QTEST_MAIN(TstWmf)
