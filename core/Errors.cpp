@@ -4,7 +4,9 @@ namespace corvan {
 
 std::string TopLevelErrorText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-    return message + ".";
+    std::string shown = message;
+    shown.push_back('.');
+    return shown;
   }
   return message;
 }

@@ -8,14 +8,28 @@
 
 namespace corvan {
 
-// Polynomial fit of degree MMax.  Without a data set: ShowNotice("还没有打开数据文件")
-// and nothing else.  Throws Error with "Can't Load Library!",
-// "Can't Get Proc Tessiv Address!" or "Can't Free!", or
-// "无法写入结果文件：NAME"; flags change only after the file is written.
+// Both commands load the solver library by its bare name, call its routine
+// once and unload it again, so that no library stays loaded between fits.
+// They then write the result file, named after DataFileName, in the
+// process's working folder, and only then set the flags of a finished fit:
+// a command that fails changes no flag and writes no file.  state.Coef must
+// hold MMax + 1 values.
+//
+// Without a data set each shows the notice "还没有打开数据文件" and does
+// nothing else.  Each throws Error with "Can't Load Library!",
+// "Can't Get Proc Tessiv Address!" (the library unloaded first),
+// "Can't Free!" (the routine has already filled Coef) or
+// "无法写入结果文件：NAME".
+
+// Polynomial fit of degree MMax: Coef[0..MMax] from the points in Data.
 void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader);
 
-// Power-law fit y = A x^B through a line on the logarithms.  Points with
-// x <= 0 or y <= 0 are refused with a notice naming the first one.
+// Power-law fit y = A x^B through the line ln y = c0 + c1 ln x fitted to
+// LnData, the logarithms of Data: Coef[0] = ln A, Coef[1] = B, the rest of
+// Coef untouched.  A point with an x or y that is not above 0 is refused
+// before anything else happens, with the notice
+// "Y=Ax^B拟合要求X和Y都大于0：第N个点不符合", N the first such point counted
+// from 1.
 void RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader);
 
 }  // namespace corvan

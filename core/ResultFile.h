@@ -6,17 +6,27 @@
 
 namespace corvan {
 
-// The stem of dataFileName before its first "." followed by "-Result.txt".
+// The stem of dataFileName before its first "." followed by "-Result.txt";
+// the stem is empty when the name has no "." or begins with one, so every
+// such name shares the one result file "-Result.txt".  A "." is
+// never part of a multi-byte character in UTF-8 or GBK, so a byte search
+// finds the right place.
 std::string ResultFileName(const std::string& dataFileName);
 
-// The bytes of the polynomial layout for coef[0..mmax].
+// The bytes of the polynomial layout for coef[0..mmax].  Every line ends in
+// CR LF on every system, the Chinese texts are their GBK bytes, and the last
+// line ends in a tab with no line end, so that the file is the same wherever
+// it was written.  A number that is not finite is written "nan", "inf" or
+// "-inf", without padding, where a number would have been.
 std::string PolynomialResultBytes(float jindDu, const float* coef, int32_t mmax);
 
-// The bytes of the power-law layout: A = e^lnA printed as a double, and B.
+// The bytes of the power-law layout: A = e^lnA printed as a double, never
+// narrowed to single precision, and B.
 std::string PowerLawResultBytes(float jindDu, float lnA, float b);
 
-// Creates or empties the file and writes bytes.  Throws Error
-// ("无法写入结果文件：" + name) when it cannot be created or written.
+// Creates or empties the file and writes bytes, unchanged.  Throws Error
+// ("无法写入结果文件：" + name) when it cannot be created or written, the
+// final flush at close included.
 void WriteResultFile(const std::string& name, const std::string& bytes);
 
 }  // namespace corvan

@@ -1,0 +1,141 @@
+#include "ChebyshevSums.h"
+
+#include <cstdint>
+
+namespace quelmar {
+namespace {
+
+using Lanes = double __attribute__((vector_size(32)));
+constexpr size_t kLanes = 4;
+// Points per lane between two flushes into the double-double totals; the
+// rounding of the sum within a lane grows with it.
+constexpr size_t kPerLane = 16;
+constexpr size_t kBlock = kLanes * kPerLane;
+constexpr int kMaxPowers = 2 * 20 + 1;
+
+struct LaneTotals {
+  Lanes hi[kMaxPowers + 21];
+  Lanes lo[kMaxPowers + 21];
+};
+
+// Adds b to the double-double (hi, lo) without losing a bit of b (TwoSum).
+inline void AddExactly(Lanes& hi, Lanes& lo, Lanes b) {
+  const Lanes sum = hi + b;
+  const Lanes bVirtual = sum - hi;
+  const Lanes error = (hi - (sum - bVirtual)) + (b - bVirtual);
+  hi = sum;
+  lo += error;
+}
+
+inline void TwoSum(double a, double b, double& sum, double& error) {
+  sum = a + b;
+  const double bVirtual = sum - a;
+  error = (a - (sum - bVirtual)) + (b - bVirtual);
+}
+
+inline void AddExactly(DoubleDouble& total, double b) {
+  double sum, error;
+  TwoSum(total.hi, b, sum, error);
+  TwoSum(sum, error + total.lo, total.hi, total.lo);
+}
+
+// Accumulates four points (lanes whose weight is 0 add nothing).  The
+// layout of the sums is [powers 0..2m | moments 0..m].
+inline void AddPoints(Lanes* sums, int degree, Lanes t, Lanes y, Lanes weight, Lanes& absY) {
+  const int top = 2 * degree;
+  Lanes* moments = sums + top + 1;
+  Lanes previous = weight;
+  Lanes current = t * weight;
+  const Lanes twice = t + t;
+  sums[0] += previous;
+  moments[0] += previous * y;
+  absY += (y < 0 ? -y : y) * weight;
+  if (top == 0) return;
+  sums[1] += current;
+  if (degree >= 1) moments[1] += current * y;
+  for (int k = 2; k <= top; ++k) {
+    const Lanes next = twice * current - previous;
+    sums[k] += next;
+    if (k <= degree) moments[k] += next * y;
+    previous = current;
+    current = next;
+  }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void SumBlocks(const float* x, const float* y, size_t count, int degree, double centre,
+               double scale, LaneTotals& totals, Lanes& absY) {
+  const int terms = 2 * degree + 1 + degree + 1;
+  const Lanes ones = {1.0, 1.0, 1.0, 1.0};
+  for (size_t start = 0; start < count; start += kBlock) {
+    const size_t end = start + kBlock < count ? start + kBlock : count;
+    Lanes block[kMaxPowers + 21];
+    for (int k = 0; k < terms; ++k) block[k] = Lanes{};
+    size_t i = start;
+    for (; i + kLanes <= end; i += kLanes) {
+      const Lanes vx = {x[i], x[i + 1], x[i + 2], x[i + 3]};
+      const Lanes vy = {y[i], y[i + 1], y[i + 2], y[i + 3]};
+      AddPoints(block, degree, (vx - centre) * scale, vy, ones, absY);
+    }
+    if (i < end) {
+      Lanes vx = {centre, centre, centre, centre};
+      Lanes vy = {}, weight = {};
+      for (size_t l = 0; i + l < end; ++l) {
+        vx[l] = x[i + l];
+        vy[l] = y[i + l];
+        weight[l] = 1.0;
+      }
+      AddPoints(block, degree, (vx - centre) * scale, vy, weight, absY);
+    }
+    for (int k = 0; k < terms; ++k) AddExactly(totals.hi[k], totals.lo[k], block[k]);
+  }
+}
+
+}  // namespace
+
+ChebyshevSums SumChebyshev(const float* x, const float* y, size_t count, int degree, float xMin,
+                           float xMax) {
+  ChebyshevSums sums;
+  sums.centre = (static_cast<double>(xMin) + static_cast<double>(xMax)) / 2.0;
+  sums.scale = 2.0 / (static_cast<double>(xMax) - static_cast<double>(xMin));
+  const int top = 2 * degree;
+  LaneTotals totals{};
+  Lanes absY = {};
+  SumBlocks(x, y, count, degree, sums.centre, sums.scale, totals, absY);
+
+  sums.powers.resize(top + 1);
+  sums.moments.resize(degree + 1);
+  for (int k = 0; k <= top + 1 + degree; ++k) {
+    DoubleDouble total;
+    for (size_t l = 0; l < kLanes; ++l) {
+      AddExactly(total, totals.hi[k][l]);
+      AddExactly(total, totals.lo[k][l]);
+    }
+    if (k <= top) {
+      sums.powers[k] = total;
+    } else {
+      sums.moments[k - top - 1] = total;
+    }
+  }
+  for (size_t l = 0; l < kLanes; ++l) sums.absYSum += absY[l];
+
+  // Error bounds, with u the unit roundoff of double.  The computed t is
+  // within 2.01u|t| of the exact one; |T_k'| <= k^2 on [-1, 1] turns that
+  // into 2.01 k^2 u.  The recurrence adds at most 3u per step, carried
+  // forward with a growth of at most (k - j + 1), 1.5 k^2 u in all.  A lane
+  // adds kPerLane terms in double before the exact flush.  With a margin
+  // this is (4 k^2 + kPerLane + 2) u per unit of |term|, |T_k| <= 1.
+  const double u = 0x1p-53;
+  const double n = static_cast<double>(count);
+  sums.powerError.resize(top + 1);
+  sums.momentError.resize(degree + 1);
+  for (int k = 0; k <= top; ++k) {
+    sums.powerError[k] = n * u * (4.0 * k * k + kPerLane + 2);
+  }
+  for (int k = 0; k <= degree; ++k) {
+    sums.momentError[k] = sums.absYSum * (1 + 1e-6) * u * (4.0 * k * k + kPerLane + 3);
+  }
+  return sums;
+}
+
+}  // namespace quelmar
