@@ -2,6 +2,8 @@
 // exact float bits, which are short, which are damaged, which cannot be
 // opened, and that a failure leaves the loaded data set alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -70,6 +72,8 @@ const fs::path& GeneratedFolder() {
         << "1 2 3 4 5 " << halfway << millionZeros << "\n";
     std::ofstream(dir / "long_above_halfway.txt", std::ios::binary)
         << "1 2 3 4 5 " << halfway << millionZeros << "1\n";
+    // Opening a pipe must not wait for a writer that never comes.
+    ::mkfifo((dir / "pipe.txt").c_str(), 0600);
     return dir;
   }();
   return folder;
@@ -126,6 +130,7 @@ std::vector<ReadCase> Cases() {
       // Opening.
       {Fixture("missing.txt"), Outcome::kCannotOpen, {}},
       {Fixture(""), Outcome::kCannotOpen, {}},  // the fixture folder itself
+      {Generated("pipe.txt"), Outcome::kCannotOpen, {}},
   };
 }
 
