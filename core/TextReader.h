@@ -15,12 +15,12 @@ namespace corvan {
 //    device): ShowNotice("读取文件错误"), returns false.
 //  - Anything that is not a list of finite single-precision number pairs
 //    (a word, a comma, an odd count of numbers, nan, inf, a value that
-//    rounds beyond the largest float): throws DataFormatError.  The whole
-//    file is checked before the count is looked at, so a short file with a
-//    fault in it is a format failure, not a short file.
+//    rounds beyond the largest float, more pairs than NumPoints can count):
+//    throws DataFormatError.  The whole file is checked before the count is
+//    looked at, so a short file with a fault in it is a format failure, not
+//    a short file.
 //  - Fewer than 3 pairs (an empty or all-blank file holds none):
 //    ShowErrorBox("数据点个数小于3，不能拟合"), then host.EndProcess(0).
-//    More pairs than NumPoints can count is a DataFormatError too.
 //  - Out of memory: std::bad_alloc.
 // The failures above leave NumPoints, Data and LnData as they were, except
 // two that come after the old set is released: out of memory, and a file
