@@ -53,10 +53,17 @@ std::string Fixture(const std::string& name) {
   return std::string(CORVAN_FIXTURES) + "/text/" + name;
 }
 
-// Files too big to keep in the repository, written once per run.
-const fs::path& GeneratedFolder() {
-  static const fs::path folder = [] {
-    fs::path dir = fs::temp_directory_path() / ("corvan_text_reader_" + std::to_string(::getpid()));
+fs::path GeneratedFolder() {
+  return fs::temp_directory_path() / ("corvan_text_reader_" + std::to_string(::getpid()));
+}
+
+std::string Generated(const std::string& name) { return (GeneratedFolder() / name).string(); }
+
+// Files too big to keep in the repository, and a pipe.
+class ReadTextData : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path dir = GeneratedFolder();
     fs::create_directories(dir);
     const std::string halfway = "1.000000059604644775390625";  // 1 + 2^-24
     const std::string millionZeros(1000000, '0');
@@ -74,12 +81,9 @@ const fs::path& GeneratedFolder() {
         << "1 2 3 4 5 " << halfway << millionZeros << "1\n";
     // Opening a pipe must not wait for a writer that never comes.
     ::mkfifo((dir / "pipe.txt").c_str(), 0600);
-    return dir;
-  }();
-  return folder;
-}
-
-std::string Generated(const std::string& name) { return (GeneratedFolder() / name).string(); }
+  }
+  static void TearDownTestSuite() { fs::remove_all(GeneratedFolder()); }
+};
 
 std::vector<ReadCase> Cases() {
   constexpr float kMaxFloat = 0x1.fffffep127f;
@@ -158,7 +162,7 @@ size_t OpenDescriptors() {
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
+TEST_F(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
   for (const ReadCase& c : Cases()) {
     SCOPED_TRACE(c.file);
     corvan::WindowState state;
@@ -175,7 +179,8 @@ TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
     } catch (const corvan::DataFormatError&) {
       outcome = Outcome::kFormatError;
     }
-    ASSERT_EQ(outcome, c.outcome);
+    EXPECT_EQ(outcome, c.outcome);
+    if (outcome != c.outcome) continue;
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the file was left open";
     EXPECT_EQ(host.notices, outcome == Outcome::kCannotOpen
                                 ? std::vector<std::string>{corvan::texts::kReadFileError}
@@ -186,16 +191,18 @@ TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
 
     if (outcome != Outcome::kLoaded) {
       // The earlier set, untouched.
-      ASSERT_EQ(state.NumPoints, 4);
-      ASSERT_EQ(state.Data.get(), earlier.data);
-      ASSERT_EQ(state.LnData.get(), earlier.lnData);
+      EXPECT_EQ(state.NumPoints, 4);
+      EXPECT_EQ(state.LnData.get(), earlier.lnData);
+      EXPECT_EQ(state.Data.get(), earlier.data);
+      if (state.Data.get() != earlier.data) continue;
       for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(state.Data->X()[i], 10.0f + i);
         EXPECT_EQ(state.Data->Y()[i], 20.0f + i);
       }
       continue;
     }
-    ASSERT_EQ(state.NumPoints, static_cast<int32_t>(c.points.size()));
+    EXPECT_EQ(state.NumPoints, static_cast<int32_t>(c.points.size()));
+    if (state.NumPoints != static_cast<int32_t>(c.points.size())) continue;
     ASSERT_TRUE(state.Data && state.LnData);
     EXPECT_EQ(state.Data->Size(), state.NumPoints);
     EXPECT_EQ(state.LnData->Size(), state.NumPoints);
@@ -204,7 +211,6 @@ TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
       EXPECT_EQ(Bits(state.Data->Y()[i]), Bits(c.points[i].second)) << "y of point " << i;
     }
   }
-  fs::remove_all(GeneratedFolder());
 }
 
 }  // namespace
