@@ -122,8 +122,8 @@ std::vector<ReadCase> Cases() {
       {Fixture("signs_and_exponents.txt"), Outcome::kLoaded,
        {{1, 2.5f}, {100, 100}, {-0.15f, 5}, {2, -0.0f}}},
       // Rounded through double, 1.000000059604644775390626, 3.40...66e38 and
-      // 7.00...42e-46 would come out as 1, inf and 0; the other two are
-      // exact halfway cases that tie to even.
+      // 7.00...42e-46 would come out as 1, inf and 0; 1.00...625 and
+      // 1.00...875 lie exactly halfway and tie to even.
       {Fixture("rounded_once.txt"), Outcome::kLoaded,
        {{0x1.000002p0f, 1}, {0x1.000004p0f, kMaxFloat}, {kMinSubnormal, 0.1f}}},
       {Generated("number_across_chunks.txt"), Outcome::kLoaded,
