@@ -41,6 +41,7 @@ constexpr int64_t kWrittenExponentCap = 100000;
 
 void FloatItem::Reset() {
   state_ = State::kStart;
+  hex_ = false;
   negative_ = false;
   exponentNegative_ = false;
   sticky_ = false;
@@ -118,6 +119,7 @@ const char* FloatItem::Feed(const char* p, const char* end) {
       case State::kZero:
         if (Lower(c) == 'x') {
           state_ = State::kHexStart;
+          hex_ = true;
           break;
         }
         [[fallthrough]];
@@ -158,12 +160,8 @@ const char* FloatItem::Feed(const char* p, const char* end) {
         [[fallthrough]];
       case State::kExpSign:
       case State::kExp:
-      case State::kBinExpSign:
-      case State::kBinExp:
         if (!IsDigit(c)) return p;
-        state_ = state_ == State::kBinExpSign || state_ == State::kBinExp
-                     ? State::kBinExp
-                     : State::kExp;
+        state_ = State::kExp;
         do TakeExponentDigit(*p++);
         while (p != end && IsDigit(*p));
         continue;
@@ -178,7 +176,7 @@ const char* FloatItem::Feed(const char* p, const char* end) {
         if (c == '.') {
           state_ = state_ == State::kHexStart ? State::kHexPointFirst : State::kHexFrac;
         } else if (state_ == State::kHexInt && Lower(c) == 'p') {
-          state_ = State::kBinExpStart;
+          state_ = State::kExpStart;
         } else {
           return p;
         }
@@ -194,15 +192,7 @@ const char* FloatItem::Feed(const char* p, const char* end) {
           continue;
         }
         if (Lower(c) != 'p') return p;
-        state_ = State::kBinExpStart;
-        break;
-      case State::kBinExpStart:
-        if (c != '+' && c != '-') {
-          state_ = State::kBinExpSign;
-          continue;
-        }
-        exponentNegative_ = c == '-';
-        state_ = State::kBinExpSign;
+        state_ = State::kExpStart;
         break;
       case State::kInf:
         if (matched_ == 8 || Lower(c) != kInfinity[matched_]) return p;
@@ -239,12 +229,12 @@ bool FloatItem::IsHex() const {
     case State::kZero:
     case State::kInt:
     case State::kFrac:
-    case State::kExp:
       return false;
     case State::kHexInt:
     case State::kHexFrac:
-    case State::kBinExp:
       return true;
+    case State::kExp:
+      return hex_;
     case State::kInf:
       if (matched_ == 3 || matched_ == 8) break;
       throw DataFormatError("not a number");

@@ -56,16 +56,13 @@ class FloatItem {
     kInt,          // integer digits
     kPointFirst,   // "." with no digit before it
     kFrac,         // digits, then "." and maybe fraction digits
-    kExpStart,     // "e" after digits
-    kExpSign,      // "e+" or "e-"
-    kExp,          // exponent digits
+    kExpStart,     // "e" after decimal, "p" after hexadecimal digits
+    kExpSign,      // and "+" or "-"
+    kExp,          // and exponent digits, always decimal
     kHexStart,     // "0x"
     kHexInt,       // hexadecimal digits after "0x"
     kHexPointFirst,  // "0x."
     kHexFrac,      // hexadecimal digits, then "." and maybe more
-    kBinExpStart,  // "p" after hexadecimal digits
-    kBinExpSign,   // "p+" or "p-"
-    kBinExp,       // binary exponent digits
     kInf,          // a prefix of "infinity"; matched_ letters of it
     kNan,          // a prefix of "nan"; matched_ letters of it
     kNanChars,     // "nan(" and letters, digits, "_"
@@ -91,6 +88,7 @@ class FloatItem {
   bool QuickDecimal(float& value) const;
 
   State state_;
+  bool hex_;     // "0x" came: digits are hexadecimal, the exponent binary
   bool negative_;
   bool exponentNegative_;
   bool sticky_;  // a dropped digit was nonzero

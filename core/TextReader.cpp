@@ -19,7 +19,9 @@ namespace {
 // Closes the file on every way out, the thrown ones included.
 class OpenFile {
  public:
-  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // Without O_NONBLOCK, opening a pipe would wait for a writer.
+  explicit OpenFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() { Close(); }
@@ -30,12 +32,11 @@ class OpenFile {
     fd_ = -1;
   }
 
-  // The reader needs a file it can read twice from the start: a directory
-  // opens but cannot be read, and a pipe cannot be rewound.
-  bool Usable() const {
+  // Only a regular file holds data: a directory opens but cannot be read,
+  // a pipe cannot be read twice, and a device is no data file.
+  bool IsRegular() const {
     struct stat info;
-    return fd_ >= 0 && ::fstat(fd_, &info) == 0 && !S_ISDIR(info.st_mode) &&
-           ::lseek(fd_, 0, SEEK_SET) == 0;
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   }
 
  private:
@@ -88,7 +89,7 @@ void ReadPairs(int fd, WindowState& state) {
 // empty or all-blank file holds 0 pairs and is short.
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path) {
   OpenFile file(path);
-  if (!file.Usable()) {
+  if (!file.IsRegular()) {
     host.ShowNotice(texts::kReadFileError);
     return false;
   }

@@ -2,6 +2,8 @@
 // exact float bits, which are short, which are damaged, which cannot be
 // opened, and that a failure leaves the loaded data set alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -51,10 +53,17 @@ std::string Fixture(const std::string& name) {
   return std::string(CORVAN_FIXTURES) + "/text/" + name;
 }
 
-// Files too big to keep in the repository, written once per run.
-const fs::path& GeneratedFolder() {
-  static const fs::path folder = [] {
-    fs::path dir = fs::temp_directory_path() / ("corvan_text_reader_" + std::to_string(::getpid()));
+fs::path GeneratedFolder() {
+  return fs::temp_directory_path() / ("corvan_text_reader_" + std::to_string(::getpid()));
+}
+
+std::string Generated(const std::string& name) { return (GeneratedFolder() / name).string(); }
+
+// Files too big to keep in the repository, and a pipe.
+class ReadTextData : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path dir = GeneratedFolder();
     fs::create_directories(dir);
     const std::string halfway = "1.000000059604644775390625";  // 1 + 2^-24
     const std::string millionZeros(1000000, '0');
@@ -70,12 +79,11 @@ const fs::path& GeneratedFolder() {
         << "1 2 3 4 5 " << halfway << millionZeros << "\n";
     std::ofstream(dir / "long_above_halfway.txt", std::ios::binary)
         << "1 2 3 4 5 " << halfway << millionZeros << "1\n";
-    return dir;
-  }();
-  return folder;
-}
-
-std::string Generated(const std::string& name) { return (GeneratedFolder() / name).string(); }
+    // Opening a pipe must not wait for a writer that never comes.
+    ::mkfifo((dir / "pipe.txt").c_str(), 0600);
+  }
+  static void TearDownTestSuite() { fs::remove_all(GeneratedFolder()); }
+};
 
 std::vector<ReadCase> Cases() {
   constexpr float kMaxFloat = 0x1.fffffep127f;
@@ -114,8 +122,8 @@ std::vector<ReadCase> Cases() {
       {Fixture("signs_and_exponents.txt"), Outcome::kLoaded,
        {{1, 2.5f}, {100, 100}, {-0.15f, 5}, {2, -0.0f}}},
       // Rounded through double, 1.000000059604644775390626, 3.40...66e38 and
-      // 7.00...42e-46 would come out as 1, inf and 0; the other two are
-      // exact halfway cases that tie to even.
+      // 7.00...42e-46 would come out as 1, inf and 0; 1.00...625 and
+      // 1.00...875 lie exactly halfway and tie to even.
       {Fixture("rounded_once.txt"), Outcome::kLoaded,
        {{0x1.000002p0f, 1}, {0x1.000004p0f, kMaxFloat}, {kMinSubnormal, 0.1f}}},
       {Generated("number_across_chunks.txt"), Outcome::kLoaded,
@@ -126,6 +134,7 @@ std::vector<ReadCase> Cases() {
       // Opening.
       {Fixture("missing.txt"), Outcome::kCannotOpen, {}},
       {Fixture(""), Outcome::kCannotOpen, {}},  // the fixture folder itself
+      {Generated("pipe.txt"), Outcome::kCannotOpen, {}},
   };
 }
 
@@ -153,7 +162,7 @@ size_t OpenDescriptors() {
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
+TEST_F(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
   for (const ReadCase& c : Cases()) {
     SCOPED_TRACE(c.file);
     corvan::WindowState state;
@@ -170,7 +179,8 @@ TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
     } catch (const corvan::DataFormatError&) {
       outcome = Outcome::kFormatError;
     }
-    ASSERT_EQ(outcome, c.outcome);
+    EXPECT_EQ(outcome, c.outcome);
+    if (outcome != c.outcome) continue;
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the file was left open";
     EXPECT_EQ(host.notices, outcome == Outcome::kCannotOpen
                                 ? std::vector<std::string>{corvan::texts::kReadFileError}
@@ -181,16 +191,18 @@ TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
 
     if (outcome != Outcome::kLoaded) {
       // The earlier set, untouched.
-      ASSERT_EQ(state.NumPoints, 4);
-      ASSERT_EQ(state.Data.get(), earlier.data);
-      ASSERT_EQ(state.LnData.get(), earlier.lnData);
+      EXPECT_EQ(state.NumPoints, 4);
+      EXPECT_EQ(state.LnData.get(), earlier.lnData);
+      EXPECT_EQ(state.Data.get(), earlier.data);
+      if (state.Data.get() != earlier.data) continue;
       for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(state.Data->X()[i], 10.0f + i);
         EXPECT_EQ(state.Data->Y()[i], 20.0f + i);
       }
       continue;
     }
-    ASSERT_EQ(state.NumPoints, static_cast<int32_t>(c.points.size()));
+    EXPECT_EQ(state.NumPoints, static_cast<int32_t>(c.points.size()));
+    if (state.NumPoints != static_cast<int32_t>(c.points.size())) continue;
     ASSERT_TRUE(state.Data && state.LnData);
     EXPECT_EQ(state.Data->Size(), state.NumPoints);
     EXPECT_EQ(state.LnData->Size(), state.NumPoints);
@@ -199,7 +211,6 @@ TEST(ReadTextData, CountsParsesAndRefusesAsTheFileSays) {
       EXPECT_EQ(Bits(state.Data->Y()[i]), Bits(c.points[i].second)) << "y of point " << i;
     }
   }
-  fs::remove_all(GeneratedFolder());
 }
 
 }  // namespace
