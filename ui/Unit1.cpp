@@ -15,6 +15,7 @@
 #include "CentreOnScreen.h"
 #include "Errors.h"
 #include "FileDialogFilter.h"
+#include "FitCommand.h"
 #include "GuanYuU.h"
 #include "OpenCommand.h"
 #include "Settings.h"
@@ -197,6 +198,8 @@ void TFrmMain::BuildMenu() {
 
 void TFrmMain::WireSignals() {
   connect(btnOpen, &QAction::triggered, this, &TFrmMain::btnOpenClick);
+  connect(btnMulti, &QAction::triggered, this, &TFrmMain::btnMultiClick);
+  connect(btnYAxB1, &QAction::triggered, this, &TFrmMain::btnYAxB1Click);
   connect(btnGuanYu, &QAction::triggered, this, &TFrmMain::btnGuanYuClick);
   connect(btnTuiChu, &QAction::triggered, this, &TFrmMain::btnTuiChuClick);
   connect(EditMMax, &QLineEdit::textChanged, this, &TFrmMain::EditMMaxChange);
@@ -323,6 +326,18 @@ void TFrmMain::btnOpenClick() {
   SyncCommandState();
   FormShow();
   CentreOnScreen(this);
+}
+
+// A fit that fails raises its error to the top-level error display and
+// leaves every flag as it was.
+void TFrmMain::btnMultiClick() {
+  corvan::RunPolynomialFit(state, host_, solverLoader_);
+  SyncCommandState();
+}
+
+void TFrmMain::btnYAxB1Click() {
+  corvan::RunPowerLawFit(state, host_, solverLoader_);
+  SyncCommandState();
 }
 
 void TFrmMain::btnTuiChuClick() { close(); }

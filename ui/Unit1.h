@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "Dialogs.h"
+#include "LibrarySolverLoader.h"
 #include "QtUiHost.h"
 #include "WindowState.h"
 #include "WorkbookReader.h"
@@ -70,10 +71,10 @@ class TFrmMain : public QMainWindow {
   void EditMMaxChange();
   void EditJindDuChange();
 
-  // The fit commands, the draw command and the chart's menu items.  They
-  // are defined, and wired in WireSignals, together with those commands.
   void btnMultiClick();
   void btnYAxB1Click();
+  // The draw command and the chart's menu items.  They are defined, and
+  // wired in WireSignals, together with the chart.
   void btnDrawClick();
   void N2Click();
   void N5Click();
@@ -96,6 +97,7 @@ class TFrmMain : public QMainWindow {
 
   Dialogs& dialogs_;
   QtUiHost host_;
+  corvan::LibrarySolverLoader solverLoader_;  // the program's own folder first
   corvan::WorkbookReader* workbookReader_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <stdexcept>
@@ -68,6 +69,7 @@ class TestMainWindow : public QObject {
   void escapedErrorIsShownAndTheWindowGoesOn();
   void aboutCommandShowsAFreshModalBoxEachTime();
   void exitCommandClosesTheWindow();
+  void fitsMoveTheMarksAndANewOpenAsksForANewFit();
 
  private:
   RecordingDialogs& dialogs_;
@@ -258,6 +260,42 @@ void TestMainWindow::exitCommandClosesTheWindow() {
   ClickMenuItem(window_.get(), window_->N4, window_->btnTuiChu);
   QTRY_VERIFY(!window_->isVisible());
   QVERIFY(dialogs_.boxes.empty());
+}
+
+// The road through the commands with the solver library the program ships:
+// the marks follow the last fit, and a new file withdraws the fit.
+void TestMainWindow::fitsMoveTheMarksAndANewOpenAsksForANewFit() {
+  const QString saved = QDir::currentPath();
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  for (const char* name : {"a.txt", "b.txt"}) {
+    QFile file(dir.filePath(QLatin1String(name)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("1 3\n2 5\n3 7\n4 9\n");
+  }
+  dialogs_.openAnswer = dir.filePath("a.txt");
+  window_->btnOpen->trigger();
+
+  window_->btnMulti->trigger();
+  QVERIFY(dialogs_.boxes.empty());
+  QVERIFY(QFile::exists(dir.filePath("a-Result.txt")));
+  QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
+  QVERIFY(window_->btnMulti->isChecked());
+  QVERIFY(!window_->btnYAxB1->isChecked());
+  QVERIFY(window_->btnDraw->isEnabled());
+
+  window_->btnYAxB1->trigger();
+  QVERIFY(dialogs_.boxes.empty());
+  QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
+  QVERIFY(!window_->btnMulti->isChecked());
+  QVERIFY(window_->btnYAxB1->isChecked());
+
+  dialogs_.openAnswer = dir.filePath("b.txt");
+  window_->btnOpen->trigger();
+  QVERIFY(!window_->btnJiSuan->menuAction()->isChecked());
+  QVERIFY(window_->btnDraw->isEnabled());
+  QVERIFY(window_->btnYAxB1->isChecked());
+  QDir::setCurrent(saved);
 }
 
 CORVAN_TEST_MAIN(TestMainWindow)
