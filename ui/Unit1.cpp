@@ -116,6 +116,14 @@ QString TypedText(const QKeyEvent* event) {
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// An item is checkable only while it is checked: the desktop's style then
+// draws a mark on a checked item and nothing on the others, where it would
+// draw an empty box on every checkable one.
+void ShowCheckMark(QAction* item, bool checked) {
+  item->setCheckable(checked);
+  item->setChecked(checked);
+}
+
 }  // namespace
 
 TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
@@ -216,18 +224,6 @@ void TFrmMain::WireSignals() {
   connect(N1, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
   connect(btnJiSuan, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
 }
-
-namespace {
-
-// An item is checkable only while it is checked: the desktop's style then
-// draws a mark on a checked item and nothing on the others, where it would
-// draw an empty box on every checkable one.
-void ShowCheckMark(QAction* item, bool checked) {
-  item->setCheckable(checked);
-  item->setChecked(checked);
-}
-
-}  // namespace
 
 void TFrmMain::SyncCommandState() {
   const corvan::CommandState& cmd = state.Cmd;
