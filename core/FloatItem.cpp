@@ -222,19 +222,19 @@ const char* FloatItem::Feed(const char* p, const char* end) {
   return p;
 }
 
-// Throws for every item that is not a number in decimal or hexadecimal form;
-// returns whether it is hexadecimal.
-bool FloatItem::IsHex() const {
+// Throws for every item that is not a number in decimal or hexadecimal form:
+// not one at all, or an infinity, or a NaN.
+FloatItem::Form FloatItem::NumberForm() const {
   switch (state_) {
     case State::kZero:
     case State::kInt:
     case State::kFrac:
-      return false;
+      return Form::kDecimal;
     case State::kHexInt:
     case State::kHexFrac:
-      return true;
+      return Form::kHex;
     case State::kExp:
-      return hex_;
+      return hex_ ? Form::kHex : Form::kDecimal;
     case State::kInf:
       if (matched_ == 3 || matched_ == 8) break;
       throw DataFormatError("not a number");
@@ -249,16 +249,17 @@ bool FloatItem::IsHex() const {
   throw DataFormatError("not a finite number");
 }
 
-float FloatItem::Finish() const { return Convert(IsHex()); }
+float FloatItem::Finish() const { return Convert(NumberForm()); }
 
-// The value is below base^(digitCount_ + Power()), whatever was dropped, and
-// 10^38 and 2^127 lie below the largest float: such items need no converting
-// to be known finite.
+// Whatever was dropped, the value lies below 10^(digits + power), or below
+// 2^(4 digits + power) for hexadecimal, and 10^38 and 2^127 lie below the
+// largest float: such items need no converting to be known finite.
 void FloatItem::Check() const {
-  const bool hex = IsHex();
-  const int64_t magnitude = hex ? 4 * digitCount_ + Power() : digitCount_ + Power();
-  if (digitCount_ == 0 || magnitude <= (hex ? 127 : 38)) return;
-  Convert(hex);
+  const Form form = NumberForm();
+  const int64_t magnitude =
+      form == Form::kHex ? 4 * digitCount_ + Power() : digitCount_ + Power();
+  if (digitCount_ == 0 || magnitude <= (form == Form::kHex ? 127 : 38)) return;
+  Convert(form);
 }
 
 int64_t FloatItem::Power() const { return scale_ + (exponentNegative_ ? -exponent_ : exponent_); }
@@ -292,8 +293,9 @@ bool FloatItem::QuickDecimal(float& value) const {
 // Writes the kept digits, with a final 1 standing for the nonzero digits
 // dropped, and the exponent in the converter's own form, so that the
 // converter rounds once, from the exact value, straight to single precision.
-float FloatItem::Convert(bool hex) const {
+float FloatItem::Convert(Form form) const {
   if (digitCount_ == 0) return negative_ ? -0.0f : 0.0f;
+  const bool hex = form == Form::kHex;
   float value = 0.0f;
   if (!hex && QuickDecimal(value)) return negative_ ? -value : value;
   const int digitPower = hex ? 4 : 1;  // one digit: 2^4 or 10^1
@@ -315,8 +317,8 @@ float FloatItem::Convert(bool hex) const {
   const auto result = std::from_chars(
       text, out, value, hex ? std::chars_format::hex : std::chars_format::general);
   if (result.ec == std::errc()) return value;
-  // Out of range.  The leading digit is nonzero, so the value is at least
-  // base^(count - 1 + power): with count + power above 0 it is at least 1/8
+  // Out of range.  The leading digit is nonzero, so with count * digitPower
+  // + power above 0 the value is at least 1 (decimal) or 1/8 (hexadecimal)
   // and so overflowed; otherwise it is below 1 and so rounded to zero.
   if (count * digitPower + power > 0) throw DataFormatError("beyond single precision");
   return negative_ ? -0.0f : 0.0f;

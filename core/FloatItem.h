@@ -80,11 +80,12 @@ class FloatItem {
   void TakeDigit(char c, bool fraction);
   void TakeHexDigit(char c, bool fraction);
   void TakeExponentDigit(char c);
-  bool IsHex() const;
+  enum class Form : uint8_t { kDecimal, kHex };
+  Form NumberForm() const;
   // The power of the base by which the kept digits, read as an integer, are
   // scaled: the point's shift and the written exponent together.
   int64_t Power() const;
-  float Convert(bool hex) const;
+  float Convert(Form form) const;
   bool QuickDecimal(float& value) const;
 
   State state_;

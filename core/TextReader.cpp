@@ -61,12 +61,13 @@ int64_t CountPairs(int fd) {
 
 // The reading pass, into columns of exactly the counted size.  The file
 // was read whole a moment ago, so a failure here means it changed in
-// between: the half-read set is dropped rather than left behind.
+// between, or memory ran out for the buffer: the half-read set is dropped
+// rather than left behind.
 void ReadPairs(int fd, WindowState& state) {
-  NumberScanner numbers(fd);
   float* x = state.Data->X();
   float* y = state.Data->Y();
   try {
+    NumberScanner numbers(fd);
     for (int32_t i = 0; i < state.NumPoints; ++i) {
       if (!numbers.Next(x[i]) || !numbers.Next(y[i])) {
         throw DataFormatError("the file changed while it was read");

@@ -1,6 +1,6 @@
 """Loads a file of number pairs the way people would without our reader and
-prints the same line as textload_bench: seconds, peak and starting RSS in
-KiB, rows.  Usage: peers.py numpy|pandas|pandas-exact PATH"""
+prints the same line as textload_bench: seconds, CPU seconds, peak and
+starting RSS in KiB, rows.  Usage: peers.py numpy|pandas|pandas-exact PATH"""
 import resource
 import sys
 import time
@@ -22,12 +22,13 @@ def load(kind, path):
 
 def main():
     kind, path = sys.argv[1], sys.argv[2]
-    start_rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    before = resource.getrusage(resource.RUSAGE_SELF)
     start = time.perf_counter()
     rows = load(kind, path)
     seconds = time.perf_counter() - start
-    peak_rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(f"{seconds:.3f} {peak_rss} {start_rss} {rows}")
+    after = resource.getrusage(resource.RUSAGE_SELF)
+    cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
+    print(f"{seconds:.3f} {cpu:.3f} {after.ru_maxrss} {before.ru_maxrss} {rows}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads 10^6 and 10^7 pairs of numbers with our text reader, numpy.loadtxt
-# and pandas.read_csv, and prints one table: the best of three load times,
-# the ratio to ours, and peak memory.
+# and pandas.read_csv, and prints one table: the best of three load times
+# (wall clock and CPU, the CPU time being the steadier figure on a shared
+# machine), their ratios to ours, and peak memory.
 #
 #   bench/textload/run.sh [DATA_FOLDER]
 #
@@ -21,8 +22,8 @@ bench=$build/bin/textload_bench
 mkdir -p "$data"
 
 ours() { "$bench" load "$1"; }
-# numpy reads these two variables of the machine's OpenBLAS set-up badly;
-# they are dropped for the Python loaders only.
+# The machine sets OpenBLAS tuning variables for other programs; the Python
+# loaders run without them.
 peer() { env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$here/peers.py" "$@"; }
 
 # Prints the line of the fastest of $runs runs of a loader.
@@ -38,12 +39,14 @@ best() {
   echo "$best_line"
 }
 
-printf '%-9s %7s  %-33s %9s %8s %10s %10s\n' pairs "file MB" loader "load s" "x ours" "peak MB" "growth MB"
+printf '%-9s %7s  %-27s %7s %7s %7s %7s %8s %9s\n' \
+  pairs "file MB" loader "wall s" "x ours" "cpu s" "x ours" "peak MB" "growth MB"
 for pairs in 1000000 10000000; do
   file=$data/pairs-$pairs.txt
   [[ -s $file ]] || "$bench" generate "$pairs" "$file"
   size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.0f", b / 1048576 }')
-  ours_seconds=""
+  ours_wall=""
+  ours_cpu=""
   for loader in ours numpy pandas pandas-exact; do
     case $loader in
       ours) label="corvan ReadTextData"; line=$(best ours "$file") ;;
@@ -51,11 +54,12 @@ for pairs in 1000000 10000000; do
       pandas) label="pandas.read_csv float32"; line=$(best peer pandas "$file") ;;
       pandas-exact) label="pandas.read_csv round_trip"; line=$(best peer pandas-exact "$file") ;;
     esac
-    read -r seconds peak start rows <<<"$line"
+    read -r wall cpu peak start rows <<<"$line"
     [[ $rows == "$pairs" ]] || { echo "$label read $rows rows of $file, not $pairs" >&2; exit 1; }
-    [[ -n $ours_seconds ]] || ours_seconds=$seconds
-    awk -v p="$pairs" -v m="$size_mb" -v l="$label" -v s="$seconds" -v o="$ours_seconds" \
-        -v peak="$peak" -v start="$start" \
-        'BEGIN { printf "%-9s %7s  %-33s %9.2f %8.2f %10.0f %10.0f\n", p, m, l, s, s / o, peak / 1024, (peak - start) / 1024 }'
+    [[ -n $ours_wall ]] || { ours_wall=$wall; ours_cpu=$cpu; }
+    awk -v p="$pairs" -v m="$size_mb" -v l="$label" -v w="$wall" -v ow="$ours_wall" \
+        -v c="$cpu" -v oc="$ours_cpu" -v peak="$peak" -v start="$start" \
+        'BEGIN { printf "%-9s %7s  %-27s %7.2f %7.2f %7.2f %7.2f %8.0f %9.0f\n",
+                 p, m, l, w, w / ow, c, c / oc, peak / 1024, (peak - start) / 1024 }'
   done
 done

@@ -1,5 +1,5 @@
 // Loads a text data file with the reader the open command uses and prints
-// one line: "seconds peak_rss_kb baseline_rss_kb points".  With "generate"
+// one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".  With "generate"
 // it writes a file of pairs for run.sh instead.
 //
 //   textload_bench generate PAIRS PATH
@@ -30,10 +30,15 @@ class FailingHost : public corvan::UiHost {
   }
 };
 
-long PeakRssKb() {
+rusage Usage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  return usage;
+}
+
+double CpuSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Measured-looking pairs, one a line: x climbing with four decimals, y with
@@ -58,11 +63,13 @@ int Generate(long pairs, const char* path) {
 int Load(const char* path) {
   corvan::WindowState state;
   FailingHost host;
-  const long baseline = PeakRssKb();
+  const rusage before = Usage();
   const auto start = std::chrono::steady_clock::now();
   corvan::ReadTextData(state, host, path);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("%.3f %ld %ld %d\n", elapsed.count(), PeakRssKb(), baseline, state.NumPoints);
+  const rusage after = Usage();
+  std::printf("%.3f %.3f %ld %ld %d\n", elapsed.count(), CpuSeconds(after) - CpuSeconds(before),
+              after.ru_maxrss, before.ru_maxrss, state.NumPoints);
   return 0;
 }
 
