@@ -1,0 +1,25 @@
+#include "BatchHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvan {
+
+void BatchHost::ShowNotice(const std::string& text) {
+  lastNotice_ = text;
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void BatchHost::ShowErrorBox(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Only fatal data errors end a command's process (too few points, a damaged
+// file), so the code asked for (always 0 in the window) becomes the batch
+// tool's data-error code.
+void BatchHost::EndProcess(int /*code*/) {
+  std::fflush(nullptr);
+  std::_Exit(kBatchDataError);
+}
+
+}  // namespace corvan

@@ -1,0 +1,29 @@
+// The batch tool's answer to the boxes a command would show: every text goes
+// to stderr, and a fatal data error ends the process with the data-error code
+// instead of 0, so that scripts can tell failure from success.
+#pragma once
+
+#include <string>
+
+#include "UiHost.h"
+
+namespace corvan {
+
+inline constexpr int kBatchDataError = 2;
+inline constexpr int kBatchOtherError = 1;
+
+class BatchHost : public UiHost {
+ public:
+  void ShowNotice(const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
+  [[noreturn]] void EndProcess(int code) override;
+
+  // The last notice shown, empty when none: the batch tool decides its exit
+  // code from it once the command has returned.
+  const std::string& LastNotice() const { return lastNotice_; }
+
+ private:
+  std::string lastNotice_;
+};
+
+}  // namespace corvan

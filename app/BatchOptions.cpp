@@ -1,0 +1,73 @@
+#include "BatchOptions.h"
+
+namespace corvan {
+
+bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& options,
+                       std::string& problem) {
+  bool degreeGiven = false;
+  bool powerGiven = false;
+  bool pointsGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) {
+        problem = a + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    if (a == "--degree") {
+      if (!value(options.degreeText)) return false;
+      degreeGiven = true;
+    } else if (a == "--precision") {
+      if (!value(options.precisionText)) return false;
+    } else if (a == "--power") {
+      powerGiven = true;
+    } else if (a == "--points") {
+      pointsGiven = true;
+    } else if (a == "--chart") {
+      if (!value(options.chartFile)) return false;
+    } else if (a == "--residuals") {
+      options.residuals = true;
+    } else if (a == "--") {
+      for (++i; i < args.size(); ++i) {
+        if (!options.dataFile.empty()) {
+          problem = "only one data file";
+          return false;
+        }
+        options.dataFile = args[i];
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      problem = "unknown option " + a;
+      return false;
+    } else if (!options.dataFile.empty()) {
+      problem = "only one data file";
+      return false;
+    } else {
+      options.dataFile = a;
+    }
+  }
+  if (options.dataFile.empty()) {
+    problem = "no data file";
+    return false;
+  }
+  if (degreeGiven && powerGiven) {
+    problem = "--degree and --power exclude each other";
+    return false;
+  }
+  if (pointsGiven && (degreeGiven || powerGiven || !options.chartFile.empty())) {
+    problem = "--points fits nothing: it takes no fit or chart options";
+    return false;
+  }
+  if (options.residuals && options.chartFile.empty()) {
+    problem = "--residuals goes with --chart";
+    return false;
+  }
+  options.mode = pointsGiven  ? BatchOptions::Mode::Points
+                 : powerGiven ? BatchOptions::Mode::PowerLaw
+                              : BatchOptions::Mode::Polynomial;
+  return true;
+}
+
+}  // namespace corvan

@@ -1,0 +1,40 @@
+// corvan-fit: the window's road without a window, for scripts and for
+// checking the program.  It reads a data file through the open command's
+// readers, fits with the same solver library, and writes the same result file
+// next to the data file.
+//
+//   corvan-fit [--degree M | --power] [--precision P] DATAFILE
+//
+// Exit codes: 0 success, 2 a data error (too few points, a damaged file,
+// power-law data that is not positive), 1 anything else.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "BatchHost.h"
+#include "BatchOptions.h"
+#include "BatchRun.h"
+#include "Texts.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  corvan::BatchOptions options;
+  std::string problem;
+  if (!corvan::ParseBatchOptions(args, options, problem)) {
+    std::fprintf(stderr, "%s\n%s", problem.c_str(), corvan::kBatchUsage);
+    return corvan::kBatchOtherError;
+  }
+  corvan::BatchHost host;
+  try {
+    return corvan::RunBatch(options, host, argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s\n", corvan::texts::kDataFormatError);
+    return corvan::kBatchDataError;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return corvan::kBatchOtherError;
+  }
+}

@@ -1,0 +1,154 @@
+// The batch tool end to end: the real program, the real solver library, real
+// files in a scratch folder.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class BatchTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("corvan-batch-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Copies a fixture into the scratch data folder and returns its path.
+  fs::path Fixture(const std::string& name) {
+    const fs::path to = dir_ / "data" / name;
+    fs::copy_file(fs::path(CORVAN_FIXTURES) / "batch" / name, to);
+    return to;
+  }
+
+  // Runs corvan-fit with args from the scratch folder (not the data folder),
+  // so that the result file must land beside the data file by itself.
+  ProgramRun Fit(const std::vector<std::string>& args) {
+    const fs::path out = dir_ / "stdout";
+    const fs::path err = dir_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{CORVAN_FIT_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, CORVAN_FIT_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+// GBK bytes of the result file's Chinese texts.
+const std::string kForm = "\xD0\xCE\xCA\xBD\xCE\xAA";
+const std::string kResults = "\xBD\xE1\xB9\xFB\xC8\xE7\xCF\xC2\xA3\xBA";
+const std::string kPrecision = "\xBC\xC6\xCB\xE3\xBE\xAB\xB6\xC8\xA3\xBA";
+
+TEST_F(BatchTool, PolynomialFitWritesTheWindowsResultFileBesideTheData) {
+  const fs::path data = Fixture("line.txt");
+  const ProgramRun run = Fit({"--degree", "1", data.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Slurp(dir_ / "data" / "line-Result.txt"),
+            kForm + "Y=a0+a1*X+a2*X^2+...+am*X^m\r\n" + kResults + "\r\n\r\n" + kPrecision +
+                "\r\n0.000001000\t\r\na0\t\ta1\t\t\r\n1.000000000\t2.000000000\t");
+  EXPECT_EQ(run.out, "剩余标准偏差：0.000000<0.5   拟合效果好\n");
+  EXPECT_FALSE(fs::exists(dir_ / "line-Result.txt"));
+}
+
+TEST_F(BatchTool, PowerLawFitWritesAAndB) {
+  const fs::path data = Fixture("square.txt");
+  const ProgramRun run = Fit({"--power", "--precision", "0.00001", data.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Slurp(dir_ / "data" / "square-Result.txt"),
+            kResults + "\r\n\r\n" + kPrecision + "\r\n0.000010000\t\r\nA               B\r\n" +
+                "1.000000000\t2.000000000\t");
+}
+
+TEST_F(BatchTool, PointsPrintsTheDataSetAsRead) {
+  const fs::path data = Fixture("line.txt");
+  const ProgramRun run = Fit({"--points", data.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "1 3\n2 5\n3 7\n4 9\n5 11\n");
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "line-Result.txt"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* fixture;  // nullptr: a file that does not exist
+  int exitCode;
+  const char* message;
+};
+
+TEST_F(BatchTool, FailuresGoToStderrWithTheirExitCode) {
+  const FailureCase cases[] = {
+      {"too few", {}, "two_points.txt", 2, "数据点个数小于3，不能拟合"},
+      {"damaged", {}, "header.txt", 2, "数据格式有误请核对"},
+      {"not positive", {"--power"}, "negative_x.txt", 2,
+       "Y=Ax^B拟合要求X和Y都大于0：第2个点不符合"},
+      {"missing", {}, nullptr, 1, "读取文件错误"},
+      {"degree 10", {"--degree", "10"}, "line.txt", 1, "应输入0到10之间的正整数"},
+      {"degree text", {"--degree", "x"}, "line.txt", 1, "'x' is not a valid integer value"},
+      {"precision text", {"--precision", "0.0.1"}, "line.txt", 1, "依设备计算能力输入适当的小数"},
+      {"unknown option", {"--bogus"}, "line.txt", 1, "unknown option --bogus"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    const fs::path data = c.fixture ? Fixture(c.fixture) : dir_ / "data" / "absent.txt";
+    std::vector<std::string> args = c.options;
+    args.push_back(data.string());
+    const ProgramRun run = Fit(args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    for (const auto& entry : fs::directory_iterator(dir_ / "data")) {
+      EXPECT_EQ(entry.path().string().find("-Result.txt"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
