@@ -31,7 +31,7 @@ void ExcelWorkbookReader::ReadExcelData(WindowState& state, UiHost& host,
   // E2.  Only the creation is covered: everything after it fails on its own.
   try {
     application = AutoRef(factory_.CreateObject(kExcelApplication));
-  } catch (const std::exception&) {
+  } catch (...) {
     host.ShowNotice(texts::kCannotStartExcel);
   }
 
