@@ -154,6 +154,8 @@ Globals ReadGlobals(std::span<const uint8_t> stream) {
         if (!g.activeTab && r->data.size() >= 12) g.activeTab = U16(r->data, 10);
         break;
       case kSst:
+        // A workbook has one table; a second one in a damaged file is
+        // ignored rather than read again.
         if (g.version == kBiff8 && g.sharedStrings.empty()) ReadSharedStrings(stream, *r, g);
         break;
       default:
@@ -180,6 +182,8 @@ class SheetReader {
         sheet_.AddNumber(Row(d), Col(d), RkValue(U32(d, 6)));
         break;
       case kMulRk: {
+        // Row, first column, then one (format, RK) pair of 6 bytes per
+        // column, then the last column in 2 bytes.
         Need(d, 12);
         const uint32_t row = U16(d, 0), first = U16(d, 2);
         const size_t count = (d.size() - 6) / 6;
@@ -224,8 +228,8 @@ class SheetReader {
         break;
       case kMulBlank:
         Need(d, 8);
-        // The last column is the record's last field; the count of format
-        // indices between is implied by the record's length.
+        // As for MULRK, the columns follow from the record's length; the
+        // last-column field at its end is not trusted over it.
         sheet_.AddBlanks(Row(d), Col(d), Col(d) + uint32_t(d.size() - 6) / 2 - 1);
         break;
       default:

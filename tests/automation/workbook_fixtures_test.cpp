@@ -3,7 +3,7 @@
 // fails.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +81,9 @@ std::vector<FixtureCase> Cases() {
       {"no-such-file.xls", Outcome::OpenFails, {}},
   };
 }
+
+// Names the case by its file in test listings.
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
 
 class WorkbookFixture : public ::testing::TestWithParam<FixtureCase> {};
 
