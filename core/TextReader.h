@@ -11,15 +11,22 @@
 namespace corvan {
 
 // Reads the text data file at path into a new data set of state.
-//  - The file cannot be opened: ShowNotice("读取文件错误"), returns false,
-//    the data set is unchanged.
-//  - Fewer than 3 pairs (an empty or all-blank file counts as 1):
-//    ShowErrorBox("数据点个数小于3，不能拟合"), then host.EndProcess(0).
+//  - The file cannot be opened, or is no regular file (a folder, a pipe, a
+//    device): ShowNotice("读取文件错误"), returns false.
 //  - Anything that is not a list of finite single-precision number pairs
-//    (a word, an odd count of numbers, nan, inf, a value beyond single
-//    range): throws DataFormatError before the data set is touched.
+//    (a word, a comma, an odd count of numbers, nan, inf, a value that
+//    rounds beyond the largest float, more pairs than NumPoints can count):
+//    throws DataFormatError.  The whole file is checked before the count is
+//    looked at, so a short file with a fault in it is a format failure, not
+//    a short file.
+//  - Fewer than 3 pairs (an empty or all-blank file holds none):
+//    ShowErrorBox("数据点个数小于3，不能拟合"), then host.EndProcess(0).
 //  - Out of memory: std::bad_alloc.
-// On success NumPoints, Data and LnData hold the new set; returns true.
+// The failures above leave NumPoints, Data and LnData as they were, except
+// two that come after the old set is released: out of memory, and a file
+// that changed between the counting and the reading pass (DataFormatError).
+// Those leave no data set and NumPoints 0.  On success NumPoints, Data and
+// LnData hold the new set; returns true.
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path);
 
 }  // namespace corvan

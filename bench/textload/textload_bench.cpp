@@ -1,0 +1,90 @@
+// Loads a text data file with the reader the open command uses and prints
+// one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".  With "generate"
+// it writes a file of pairs for run.sh instead.
+//
+//   textload_bench generate PAIRS PATH
+//   textload_bench load PATH
+#include <sys/resource.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "TextReader.h"
+#include "WindowState.h"
+
+namespace {
+
+// A bench has nobody to show a box to: every outcome but a load is a fault.
+class FailingHost : public corvan::UiHost {
+ public:
+  void ShowNotice(const std::string& text) override { throw std::runtime_error(text); }
+  void ShowErrorBox(const std::string& text) override { throw std::runtime_error(text); }
+  [[noreturn]] void EndProcess(int code) override {
+    throw std::runtime_error("process ended with " + std::to_string(code));
+  }
+};
+
+rusage Usage() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage;
+}
+
+double CpuSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Measured-looking pairs, one a line: x climbing with four decimals, y with
+// eight significant digits and an exponent now and then, about 21 bytes a
+// line.
+int Generate(long pairs, const char* path) {
+  FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::perror(path);
+    return 1;
+  }
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> spread(-1.0, 1.0);
+  for (long i = 0; i < pairs; ++i) {
+    const double x = static_cast<double>(i % 10000000) / 10000.0;
+    const double y = (i % 50 == 0) ? spread(random) * 1e-3 : 3.0 * x + spread(random);
+    std::fprintf(out, "%.4f %.8g\n", x, y);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int Load(const char* path) {
+  corvan::WindowState state;
+  FailingHost host;
+  const rusage before = Usage();
+  const auto start = std::chrono::steady_clock::now();
+  corvan::ReadTextData(state, host, path);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const rusage after = Usage();
+  std::printf("%.3f %.3f %ld %ld %d\n", elapsed.count(), CpuSeconds(after) - CpuSeconds(before),
+              after.ru_maxrss, before.ru_maxrss, state.NumPoints);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 4 && std::strcmp(argv[1], "generate") == 0) {
+      return Generate(std::atol(argv[2]), argv[3]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) return Load(argv[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "textload_bench: %s\n", e.what());
+    return 1;
+  }
+  std::fprintf(stderr, "usage: textload_bench generate PAIRS PATH | load PATH\n");
+  return 2;
+}
