@@ -1,53 +1,42 @@
 #include "ExcelWorkbookReader.h"
 
-#include <memory>
-
+#include "AllocateDataSet.h"
 #include "Texts.h"
 
 namespace corvan::automation {
 
-namespace {
-
-// Replaces the data set by fresh columns of state.NumPoints values, Data
-// then LnData, releasing the old set first so that two never coexist.
-// Throws std::bad_alloc.
-void AllocatePointColumns(WindowState& state) {
-  state.Data.reset();
-  state.LnData.reset();
-  state.Data = std::make_unique<PointColumns>(state.NumPoints);
-  state.LnData = std::make_unique<PointColumns>(state.NumPoints);
-}
-
-}  // namespace
-
 void ExcelWorkbookReader::ReadExcelData(WindowState& state, UiHost& host,
                                         const std::string& fullPath) {
-  // E1.  Declared in this order so that leaving releases the sheet, then
-  // the workbook, then (if still held) the application.
+  // Each reference starts empty.  Declared in this order so that leaving
+  // releases the sheet, then the workbook, then (if still held) the
+  // application.
   AutoRef application;
   AutoRef workbook;
   AutoRef sheet;
 
-  // E2.  Only the creation is covered: everything after it fails on its own.
+  // Only the creation is covered: when no server starts the user is told,
+  // and the first call below then fails on the empty reference.
   try {
     application = AutoRef(factory_.CreateObject(kExcelApplication));
   } catch (...) {
     host.ShowNotice(texts::kCannotStartExcel);
   }
 
-  // E3, E4.
+  // Open the file without ever showing the server.
   application.Put("Visible", false);
   AutoRef(application.Get("Workbooks")).Method("Open", {fullPath});
 
-  // E5.
+  // The active sheet of the workbook just opened.
   workbook = AutoRef(application.Get("ActiveWorkBook"));
   sheet = AutoRef(workbook.Get("ActiveSheet"));
 
-  // E6.  The used range and its rows live only for the call that needs them.
+  // The used range's row count is the number of points.  The range and its
+  // rows live only for the call that needs them.
   state.NumPoints =
       ToInt32(AutoRef(AutoRef(sheet.Get("UsedRange")).Get("Rows")).Get("Count"), format_);
 
-  // E7.
+  // Too few points: nothing is allocated, and the server is closed down
+  // before the process ends.
   if (state.NumPoints < 3) {
     host.ShowErrorBox(texts::kTooFewPoints);
     workbook.Method("Close");
@@ -56,8 +45,9 @@ void ExcelWorkbookReader::ReadExcelData(WindowState& state, UiHost& host,
     host.EndProcess(0);
   }
 
-  // E8, E9.
-  AllocatePointColumns(state);
+  // Rows are counted from the top of the sheet, not from the used range's
+  // first row.  A failure from here on leaves without Close or Quit.
+  AllocateDataSet(state);
   for (int32_t i = 0; i < state.NumPoints; ++i) {
     for (int column = 0; column < 2; ++column) {
       state.Data->Column(column)[i] =
@@ -65,11 +55,10 @@ void ExcelWorkbookReader::ReadExcelData(WindowState& state, UiHost& host,
     }
   }
 
-  // E10.
   workbook.Method("Close");
   application.MethodWithResult("Quit");
   application.Release();
-  // E11: sheet and workbook are released on the way out.
+  // The sheet and the workbook are released on the way out.
 }
 
 }  // namespace corvan::automation
