@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "BiffStream.h"
 
 namespace corvan::automation {

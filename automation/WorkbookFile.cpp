@@ -2,6 +2,7 @@
 
 #include <gsf/gsf.h>
 
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,19 +22,35 @@ template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 // libgsf reports damaged compound files through GLib's log as well as
-// through its results; the results are all the server needs, and a user's
-// damaged file is no reason to write to the program's error stream.
-void QuietGsfWarnings(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+// through its results, partly under its own log domain and partly under none.
+// The results are all the server needs, and a user's damaged file is no
+// reason to write to the program's error stream.  The log stays quiet only
+// while a file is read, so that other users of GLib keep their messages.
+class QuietGsfLog {
+ public:
+  QuietGsfLog() {
+    for (size_t i = 0; i < std::size(kDomains); ++i) {
+      ids_[i] = g_log_set_handler(kDomains[i], kLevels, Ignore, nullptr);
+    }
+  }
+  ~QuietGsfLog() {
+    for (size_t i = 0; i < std::size(kDomains); ++i) g_log_remove_handler(kDomains[i], ids_[i]);
+  }
+  QuietGsfLog(const QuietGsfLog&) = delete;
+  QuietGsfLog& operator=(const QuietGsfLog&) = delete;
+
+ private:
+  static void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+  static constexpr const char* kDomains[] = {"libgsf:msole", "libgsf", nullptr};
+  static constexpr GLogLevelFlags kLevels = GLogLevelFlags(
+      G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
+      G_LOG_LEVEL_DEBUG);
+  guint ids_[std::size(kDomains)] = {};
+};
 
 void InitGsf() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    gsf_init();
-    g_log_set_handler("libgsf:msole",
-                      GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
-                                     G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
-                      QuietGsfWarnings, nullptr);
-  });
+  std::call_once(once, [] { gsf_init(); });
 }
 
 std::string TakeMessage(GError* error, const char* fallback) {
@@ -83,6 +100,7 @@ WorkbookContents ReadContainer(GsfInput* input) {
 
 WorkbookContents ReadWorkbookFile(const std::string& path) {
   InitGsf();
+  QuietGsfLog quiet;
   GError* error = nullptr;
   GPtr<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
   if (!input) {
@@ -93,6 +111,7 @@ WorkbookContents ReadWorkbookFile(const std::string& path) {
 
 WorkbookContents ReadWorkbookBytes(std::span<const uint8_t> bytes) {
   InitGsf();
+  QuietGsfLog quiet;
   GPtr<GsfInput> input(
       gsf_input_memory_new(bytes.data(), gsf_off_t(bytes.size()), FALSE));
   if (!input) throw WorkbookFileError("The file is not a workbook");
