@@ -65,9 +65,9 @@ Bytes SpecialResult(uint8_t kind, uint8_t value) {
 // A BIFF8 stream: globals (BOF, extra records, one BOUNDSHEET per sheet,
 // WINDOW1, EOF) followed by the sheets, each framed by BOF and EOF.
 Bytes Workbook(const std::vector<Rec>& globals, const std::vector<std::vector<Rec>>& sheets,
-               uint16_t active = 0, uint16_t sheetKind = 0x0010) {
+               uint16_t active = 0, uint16_t sheetKind = 0x0010, uint16_t version = 0x0600) {
   auto size = [](const Rec& r) { return 4 + r.data.size(); };
-  std::vector<Rec> head{Bof(0x0005)};
+  std::vector<Rec> head{Bof(0x0005, version)};
   head.insert(head.end(), globals.begin(), globals.end());
   size_t globalsSize = 0;
   for (const Rec& r : head) globalsSize += size(r);
@@ -89,7 +89,7 @@ Bytes Workbook(const std::vector<Rec>& globals, const std::vector<std::vector<Re
   put(Window1(active));
   put(Eof());
   for (const auto& sheet : sheets) {
-    put(Bof(sheetKind));
+    put(Bof(sheetKind, version));
     for (const Rec& r : sheet) put(r);
     put(Eof());
   }
@@ -172,6 +172,26 @@ TEST(BiffStream, SharedStringsRunOnAcrossContinueRecordsAndChangeWidth) {
   const auto c = Parse(Workbook({sst, more}, {{LabelSst(0, 0, 1), LabelSst(1, 0, 0)}}));
   EXPECT_EQ(c.activeSheet.ValueAt(0, 0), Variant("ab中文"));
   EXPECT_EQ(c.activeSheet.ValueAt(1, 0), Variant("abc"));
+}
+
+TEST(BiffStream, AStringWhoseCharactersAllLieAfterTheSeamStartsThereWithAnOptionByte) {
+  const Rec sst{0x00FC, Cat({U32(1), U32(1), U16(2), {0}})};
+  const Rec more{0x003C, Cat({{1}, {0x2D, 0x4E, 0x87, 0x65}})};
+  const auto c = Parse(Workbook({sst, more}, {{LabelSst(0, 0, 0)}}));
+  EXPECT_EQ(c.activeSheet.ValueAt(0, 0), Variant("中文"));
+}
+
+TEST(BiffStream, Biff5TextIsDecodedFromTheWorkbookCodePage) {
+  auto label = [](uint16_t row, Bytes text) {
+    return Rec{0x0204, Cat({U16(row), U16(0), U16(15), U16(uint32_t(text.size())), text})};
+  };
+  const Rec gbk{0x0042, U16(936)};
+  const auto chinese =
+      Parse(Workbook({gbk}, {{label(0, {0xCA, 0xFD, 0xBE, 0xDD})}}, 0, 0x0010, 0x0500));
+  EXPECT_EQ(chinese.activeSheet.ValueAt(0, 0), Variant("数据"));
+  const Rec western{0x0042, U16(1252)};
+  const auto euro = Parse(Workbook({western}, {{label(0, {0x80, '5'})}}, 0, 0x0010, 0x0500));
+  EXPECT_EQ(euro.activeSheet.ValueAt(0, 0), Variant("€5"));
 }
 
 TEST(BiffStream, TheActiveSheetIsTheOneWindow1Names) {
