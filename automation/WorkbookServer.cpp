@@ -34,7 +34,12 @@ void Expect(std::string_view member, CallKind kind, bool method,
 }
 
 int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
-  const int32_t index = ToInt32(v, NumberFormat{});
+  int32_t index = 0;
+  try {
+    index = ToInt32(v, NumberFormat{});
+  } catch (const VariantConversionError&) {
+    throw AutomationError(std::string("Type mismatch: the ") + what + " is " + Describe(v));
+  }
   if (index < 1 || index > limit) {
     throw AutomationError(std::string("Application-defined or object-defined error: ") +
                           what + " " + std::to_string(index) + " is outside the sheet");
@@ -53,10 +58,14 @@ struct ApplicationState {
   std::vector<std::shared_ptr<WorkbookState>> open;  // the last is active
 };
 
-// Calls on the objects of a closed workbook fail, as they do on a server
-// whose workbook has gone.
+// Calls on the objects of a closed workbook, or of a server that has quit,
+// fail as they do on a server whose objects have gone.
 void RequireOpen(const WorkbookState& book) {
   if (book.closed) throw AutomationError("The object invoked has disconnected from its clients");
+}
+
+void RequireRunning(const ApplicationState& app) {
+  if (app.quit) throw AutomationError("The object invoked has disconnected from its clients");
 }
 
 class Range : public AutomationObject {
@@ -159,6 +168,7 @@ class Workbooks : public AutomationObject {
 
   Variant Invoke(std::string_view member, CallKind kind,
                  const std::vector<Variant>& args) override {
+    RequireRunning(*app_);
     if (SameMemberName(member, "Open")) {
       Expect(member, kind, true, args, 1, 1);
       if (args[0].Type() != VarType::String) {
@@ -184,7 +194,7 @@ class Application : public AutomationObject {
  public:
   Variant Invoke(std::string_view member, CallKind kind,
                  const std::vector<Variant>& args) override {
-    if (app_->quit) throw AutomationError("The server has quit");
+    RequireRunning(*app_);
     if (SameMemberName(member, "Visible")) {
       if (kind == CallKind::Put) {
         // A put always carries exactly one argument, the new value.

@@ -45,6 +45,7 @@ TEST(WorkbookServer, RefusesUnknownMembersAndWrongKindsOfCall) {
   EXPECT_THROW(s.book.Get("Close"), AutomationError);
   EXPECT_THROW(s.app.Get("Quit"), AutomationError);
   EXPECT_THROW(s.sheet.Get("Cells", {int32_t(1)}), AutomationError);
+  EXPECT_THROW(s.sheet.Get("Cells", {"one", int32_t(1)}), AutomationError);
   EXPECT_THROW(AutoRef(s.app.Get("Workbooks")).Method("Open", {int32_t(1)}), AutomationError);
 }
 
@@ -91,8 +92,10 @@ TEST(WorkbookServer, VisibleAndQuitDoNothingVisible) {
   OpenServer s("plain.xls");
   s.app.Put("Visible", false);
   EXPECT_EQ(s.app.Get("Visible"), Variant(false));
+  AutoRef workbooks(s.app.Get("Workbooks"));
   EXPECT_TRUE(s.app.MethodWithResult("Quit").IsEmpty());
   EXPECT_THROW(s.app.Get("Workbooks"), AutomationError);
+  EXPECT_THROW(workbooks.Get("Count"), AutomationError);
   EXPECT_THROW(s.sheet.Get("UsedRange"), AutomationError);
 }
 
