@@ -1,0 +1,79 @@
+#include "SheetData.h"
+
+#include <algorithm>
+
+namespace corvan::automation {
+
+void SheetData::SetSharedStrings(std::vector<std::string> strings) {
+  strings_ = std::move(strings);
+  sharedCount_ = uint32_t(strings_.size());
+}
+
+void SheetData::AddBlanks(uint32_t row, uint32_t firstCol, uint32_t lastCol) {
+  if (!any_) {
+    firstRow_ = lastRow_ = row;
+    firstCol_ = lastCol_ = firstCol;
+    any_ = true;
+  }
+  firstRow_ = std::min(firstRow_, row);
+  lastRow_ = std::max(lastRow_, row);
+  firstCol_ = std::min({firstCol_, firstCol, lastCol});
+  lastCol_ = std::max({lastCol_, firstCol, lastCol});
+}
+
+void SheetData::Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number) {
+  AddBlanks(row, col, col);
+  cells_.push_back({row, col, index, kind, number});
+}
+
+void SheetData::AddNumber(uint32_t row, uint32_t col, double value) {
+  Add(row, col, Kind::Number, 0, value);
+}
+
+void SheetData::AddBool(uint32_t row, uint32_t col, bool value) {
+  Add(row, col, Kind::Bool, value ? 1 : 0, 0.0);
+}
+
+void SheetData::AddError(uint32_t row, uint32_t col, ErrorCode code) {
+  Add(row, col, Kind::Error, code.code, 0.0);
+}
+
+void SheetData::AddString(uint32_t row, uint32_t col, std::string text) {
+  strings_.push_back(std::move(text));
+  Add(row, col, Kind::String, uint32_t(strings_.size() - 1), 0.0);
+}
+
+void SheetData::AddSharedString(uint32_t row, uint32_t col, uint32_t index) {
+  Add(row, col, Kind::String, index, 0.0);
+}
+
+void SheetData::Finish() {
+  // Stable, so that of two records for one cell the later stays last.
+  std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+}
+
+Variant SheetData::ValueAt(uint32_t row, uint32_t col) const {
+  auto after = std::upper_bound(
+      cells_.begin(), cells_.end(), std::pair{row, col},
+      [](const std::pair<uint32_t, uint32_t>& key, const Cell& c) {
+        return key.first != c.row ? key.first < c.row : key.second < c.col;
+      });
+  if (after == cells_.begin()) return {};
+  const Cell& cell = *(after - 1);
+  if (cell.row != row || cell.col != col) return {};
+  switch (cell.kind) {
+    case Kind::Number:
+      return cell.number;
+    case Kind::Bool:
+      return cell.index != 0;
+    case Kind::Error:
+      return ErrorCode{cell.index};
+    case Kind::String:
+      return strings_[cell.index];
+  }
+  return {};
+}
+
+}  // namespace corvan::automation

@@ -1,0 +1,69 @@
+// What the workbook server keeps of the active sheet once a file is open:
+// the value of every cell that holds one, and the rows that hold any cell
+// record at all (values, formulas, formatted empty cells), from which the
+// used range is taken.
+//
+// Cells refer to the workbook's shared strings by index rather than holding
+// copies, so that the memory a file can make us use stays in proportion to
+// its own size however many cells name one long string.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Variant.h"
+
+namespace corvan::automation {
+
+class SheetData {
+ public:
+  // The workbook's shared string table, which AddSharedString refers to.
+  void SetSharedStrings(std::vector<std::string> strings);
+  uint32_t SharedStringCount() const { return sharedCount_; }
+
+  // Each Add records one cell; row and col count from 0.  A later record for
+  // the same cell replaces an earlier one, as when the file is loaded.
+  void AddNumber(uint32_t row, uint32_t col, double value);
+  void AddBool(uint32_t row, uint32_t col, bool value);
+  void AddError(uint32_t row, uint32_t col, ErrorCode code);
+  void AddString(uint32_t row, uint32_t col, std::string text);
+  // index must be below SharedStringCount().
+  void AddSharedString(uint32_t row, uint32_t col, uint32_t index);
+  // Cells that exist without a value (formatted empty cells): columns
+  // firstCol to lastCol of row.
+  void AddBlanks(uint32_t row, uint32_t firstCol, uint32_t lastCol);
+  // Sorts the cells for lookup; call once after the last Add.
+  void Finish();
+
+  // The value of the cell, or empty when the sheet has none there.
+  Variant ValueAt(uint32_t row, uint32_t col) const;
+
+  // The used range, counted from 1: from the first to the last row and
+  // column that hold any cell record.  An empty sheet uses its first cell
+  // alone, as a spreadsheet reports the used range of an empty sheet.
+  uint32_t FirstUsedRow() const { return any_ ? firstRow_ + 1 : 1; }
+  uint32_t UsedRowCount() const { return any_ ? lastRow_ - firstRow_ + 1 : 1; }
+  uint32_t FirstUsedColumn() const { return any_ ? firstCol_ + 1 : 1; }
+  uint32_t UsedColumnCount() const { return any_ ? lastCol_ - firstCol_ + 1 : 1; }
+
+ private:
+  enum class Kind : uint8_t { Number, Bool, Error, String };
+  struct Cell {
+    uint32_t row;
+    uint32_t col;
+    uint32_t index;  // string index, error code or boolean
+    Kind kind;
+    double number;
+  };
+  void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number);
+
+  std::vector<std::string> strings_;  // shared strings, then the cells' own
+  uint32_t sharedCount_ = 0;
+  std::vector<Cell> cells_;
+  bool any_ = false;
+  uint32_t firstRow_ = 0, lastRow_ = 0;
+  uint32_t firstCol_ = 0, lastCol_ = 0;
+};
+
+}  // namespace corvan::automation

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Load time of a 65,536-row workbook (the most an .xls sheet holds): the
+# workbook reader of Corvan beside Debian's python3-xlrd reading the same
+# file, best of 5 runs each, in one table with the ratio.
+#   bench/xls/run.sh            builds in build-bench (Release)
+#   BUILD_DIR=DIR bench/xls/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/deps.sh bench
+build=${BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVAN_BENCH=ON >/dev/null
+cmake --build "$build" --target xls_bench -j"$(nproc)" >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+book="$tmp/rows-65536.xls"
+/usr/bin/python3 - "$book" <<'PY'
+import sys
+import xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('Data')
+for r in range(65536):
+    ws.write(r, 0, r * 0.001)
+    ws.write(r, 1, (r % 1000) * 1.5 + 0.25)
+wb.save(sys.argv[1])
+PY
+
+read -r ours ours_points < <("$build/bin/xls_bench" "$book" 5)
+read -r peer peer_points < <(/usr/bin/python3 - "$book" <<'PY'
+import sys, time
+import xlrd
+best = None
+for _ in range(5):
+    start = time.perf_counter()
+    book = xlrd.open_workbook(sys.argv[1])
+    sheet = book.sheet_by_index(0)
+    points = [(sheet.cell_value(r, 0), sheet.cell_value(r, 1)) for r in range(sheet.nrows)]
+    took = time.perf_counter() - start
+    best = took if best is None else min(best, took)
+print(f"{best:.4f} {len(points)}")
+PY
+)
+
+printf '%-34s %10s %10s\n' "reader ($(du -k "$book" | cut -f1) KB workbook)" "points" "seconds"
+printf '%-34s %10s %10s\n' "corvan ExcelWorkbookReader" "$ours_points" "$ours"
+printf '%-34s %10s %10s\n' "python3-xlrd open+read" "$peer_points" "$peer"
+awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%-34s %21.1fx\n", "xlrd time / corvan time", b / a }'

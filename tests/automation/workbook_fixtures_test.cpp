@@ -1,0 +1,142 @@
+// The workbook reader on real workbooks written by real spreadsheet writers
+// (see tests/fixtures/xls/README.md): what each one loads as, or how it
+// fails.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BiffStream.h"
+#include "ExcelWorkbookReader.h"
+#include "FakeUiHost.h"
+#include "Texts.h"
+
+namespace {
+
+using corvan::WindowState;
+using corvan::automation::BuiltinServerFactory;
+using corvan::automation::ExcelWorkbookReader;
+using corvan::automation::NumberFormat;
+using corvan::automation::VariantConversionError;
+using corvan::automation::WorkbookFileError;
+using corvan::testing::FakeUiHost;
+using corvan::testing::ProcessEnded;
+using Points = std::vector<std::pair<float, float>>;
+
+enum class Outcome {
+  Loads,          // NumPoints and the points as given
+  TooFew,         // error box, workbook closed, process ended with 0
+  OpenFails,      // "Open" raises: not a readable workbook
+  ValueFails,     // a cell's Value does not convert to single precision
+};
+
+struct FixtureCase {
+  const char* file;
+  Outcome outcome;
+  Points points;
+};
+
+Points Plain() { return {{1, 2.5f}, {2, 4.75f}, {3, 7}, {4, 9.5f}, {5, -12.25f}}; }
+Points BelowEmptyRows() {
+  return {{0, 0}, {0, 0}, {3, 30}, {4, 40}, {5, 50}, {6, 60}, {7, 70}, {8, 80}};
+}
+Points TextNumbers() { return {{1, 2.5f}, {2, 1000}, {3, -4}, {0.125f, 8}}; }
+Points SecondSheet() { return {{10, 1}, {20, 2}, {30, 3}, {40, 4}}; }
+Points LongSst() {
+  Points p;
+  for (int r = 1; r <= 400; ++r) p.emplace_back(float(r), float(r * 0.5));
+  return p;
+}
+
+std::vector<FixtureCase> Cases() {
+  return {
+      {"plain.xls", Outcome::Loads, Plain()},
+      {"plain-calc.xls", Outcome::Loads, Plain()},
+      {"plain-gnumeric.xls", Outcome::Loads, Plain()},
+      {"plain-biff5-gnumeric.xls", Outcome::Loads, Plain()},
+      {"too-few.xls", Outcome::TooFew, {}},
+      {"empty-sheet.xls", Outcome::TooFew, {}},
+      {"below-empty-rows.xls", Outcome::Loads, BelowEmptyRows()},
+      {"below-empty-rows-calc.xls", Outcome::Loads, BelowEmptyRows()},
+      {"below-empty-rows-gnumeric.xls", Outcome::Loads, BelowEmptyRows()},
+      {"header-text.xls", Outcome::ValueFails, {}},
+      {"text-number.xls", Outcome::Loads, TextNumbers()},
+      {"text-number-biff5-gnumeric.xls", Outcome::Loads, TextNumbers()},
+      {"empty-y.xls", Outcome::Loads, {{1, 1}, {2, 0}, {3, 0}, {4, 4}}},
+      {"kinds-gnumeric.xls", Outcome::Loads, {{1, -1}, {2, 0}, {3, 6}, {4, 45306}, {5, 7}}},
+      {"error-value.xls", Outcome::ValueFails, {}},
+      {"error-formula-gnumeric.xls", Outcome::ValueFails, {}},
+      {"wide.xls", Outcome::Loads,
+       {{1, 2}, {2, 4}, {3, 6}, {4, 8}, {5, 10}, {6, 12}, {0, 0}}},
+      {"second-active.xls", Outcome::Loads, SecondSheet()},
+      {"second-active-calc.xls", Outcome::Loads, SecondSheet()},
+      {"long-sst.xls", Outcome::Loads, LongSst()},
+      {"long-sst-calc.xls", Outcome::Loads, LongSst()},
+      {"text-renamed.xls", Outcome::OpenFails, {}},
+      {"truncated.xls", Outcome::OpenFails, {}},
+      {"empty.xls", Outcome::OpenFails, {}},
+      {"xlsx-renamed.xls", Outcome::OpenFails, {}},
+      {"no-such-file.xls", Outcome::OpenFails, {}},
+  };
+}
+
+// Names the case by its file in test listings.
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+class WorkbookFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(WorkbookFixture, ReadsAsExpected) {
+  const FixtureCase& c = GetParam();
+  BuiltinServerFactory factory;
+  FakeUiHost host;
+  ExcelWorkbookReader reader(factory, NumberFormat{});
+  WindowState state;
+  const std::string path = std::string(CORVAN_XLS_FIXTURES) + "/" + c.file;
+
+  switch (c.outcome) {
+    case Outcome::Loads: {
+      reader.ReadExcelData(state, host, path);
+      EXPECT_TRUE(host.Log().empty());
+      ASSERT_EQ(state.NumPoints, int32_t(c.points.size()));
+      ASSERT_TRUE(state.Data && state.LnData);
+      ASSERT_EQ(state.LnData->Size(), state.NumPoints);
+      for (int32_t i = 0; i < state.NumPoints; ++i) {
+        EXPECT_EQ(state.Data->X()[i], c.points[i].first) << "point " << i;
+        EXPECT_EQ(state.Data->Y()[i], c.points[i].second) << "point " << i;
+      }
+      break;
+    }
+    case Outcome::TooFew:
+      try {
+        reader.ReadExcelData(state, host, path);
+        FAIL() << "the process was not ended";
+      } catch (const ProcessEnded& end) {
+        EXPECT_EQ(end.code, 0);
+      }
+      EXPECT_EQ(host.Log(), (std::vector<std::string>{
+                                std::string("ShowErrorBox ") + corvan::texts::kTooFewPoints,
+                                "EndProcess 0"}));
+      EXPECT_FALSE(state.Data);
+      break;
+    case Outcome::OpenFails:
+      EXPECT_THROW(reader.ReadExcelData(state, host, path), WorkbookFileError);
+      EXPECT_EQ(state.NumPoints, 0);
+      break;
+    case Outcome::ValueFails:
+      EXPECT_THROW(reader.ReadExcelData(state, host, path), VariantConversionError);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookFixture, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name) {
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
