@@ -9,6 +9,7 @@
 
 #include "Assessment.h"
 #include "Errors.h"
+#include "ExcelWorkbookReader.h"
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
 #include "OpenCommand.h"
@@ -67,7 +68,9 @@ int RunBatch(const BatchOptions& options, BatchHost& host, int /*argc*/, char** 
   state.OpenDir = state.StartDir;
   if (!ApplySettings(options, state)) return kBatchOtherError;
 
-  OpenChosenFile(state, host, nullptr, options.dataFile);
+  automation::BuiltinServerFactory servers;
+  automation::ExcelWorkbookReader workbooks(servers);
+  OpenChosenFile(state, host, &workbooks, options.dataFile);
   if (!state.Data) return kBatchOtherError;  // the reader has said why
   if (options.mode == BatchOptions::Mode::Points) {
     PrintPoints(state);

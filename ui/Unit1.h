@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "Dialogs.h"
+#include "ExcelWorkbookReader.h"
 #include "LibrarySolverLoader.h"
 #include "QtUiHost.h"
 #include "WindowState.h"
@@ -49,7 +50,8 @@ class TFrmMain : public QMainWindow {
 
   corvan::UiHost& Host() { return host_; }
   Dialogs& Boxes() { return dialogs_; }
-  // The reader ".xls" files go to; without one they count as unknown.
+  // The reader ".xls" files go to (the built-in workbook server unless a
+  // test sets another); without one they count as unknown.
   void SetWorkbookReader(corvan::WorkbookReader* reader) { workbookReader_ = reader; }
 
   // Sets the window's outer size, frame included as far as the window
@@ -98,7 +100,9 @@ class TFrmMain : public QMainWindow {
   Dialogs& dialogs_;
   QtUiHost host_;
   corvan::LibrarySolverLoader solverLoader_;  // the program's own folder first
-  corvan::WorkbookReader* workbookReader_ = nullptr;
+  corvan::automation::BuiltinServerFactory workbookServers_;
+  corvan::automation::ExcelWorkbookReader excelReader_{workbookServers_};
+  corvan::WorkbookReader* workbookReader_ = &excelReader_;
 };
 
 // The program's one main window, from start-up to program end.

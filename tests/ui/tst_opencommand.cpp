@@ -45,10 +45,16 @@ class TestOpenCommand : public QObject {
   void nothingReadKeepsTheLoadedFileNamed();
   void fatalFilesEndTheProcessAfterTheirBox_data();
   void fatalFilesEndTheProcessAfterTheirBox();
+  void workbooksLoadWhateverTheExtensionsCase_data();
+  void workbooksLoadWhateverTheExtensionsCase();
+  void fatalWorkbooksEndTheProcessAfterTheirBox_data();
+  void fatalWorkbooksEndTheProcessAfterTheirBox();
 
  private:
   QString Write(const QString& relative, const QByteArray& content);
+  QString CopyWorkbook(const QString& fixture, const QString& relative);
   void Open(const QString& path);
+  void ExpectChildEndsWith(const QString& path, const QString& box);
 
   RecordingDialogs& dialogs_;
   std::unique_ptr<TFrmMain> window_;
@@ -80,6 +86,12 @@ QString TestOpenCommand::Write(const QString& relative, const QByteArray& conten
   if (!file.open(QIODevice::WriteOnly)) return {};
   file.write(content);
   return file.fileName();
+}
+
+QString TestOpenCommand::CopyWorkbook(const QString& fixture, const QString& relative) {
+  const QString to = dir_->filePath(relative);
+  if (!QFile::copy(QStringLiteral(CORVAN_FIXTURES "/xls/") + fixture, to)) return {};
+  return to;
 }
 
 void TestOpenCommand::Open(const QString& path) {
@@ -186,15 +198,18 @@ void TestOpenCommand::upperCaseExtensionIsReadAsText() {
 void TestOpenCommand::nothingReadKeepsTheLoadedFileNamed_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<bool>("exists");
-  QTest::newRow("unknown extension") << "data.dat" << true;
-  QTest::newRow("no extension") << "data" << true;
-  QTest::newRow("workbook without its reader") << "book.xls" << true;
-  QTest::newRow("missing file") << "missing.txt" << false;
+  QTest::addColumn<bool>("workbookReader");
+  QTest::newRow("unknown extension") << "data.dat" << true << true;
+  QTest::newRow("no extension") << "data" << true << true;
+  QTest::newRow("workbook without its reader") << "book.xls" << true << false;
+  QTest::newRow("missing file") << "missing.txt" << false << true;
 }
 
 void TestOpenCommand::nothingReadKeepsTheLoadedFileNamed() {
   QFETCH(QString, name);
   QFETCH(bool, exists);
+  QFETCH(bool, workbookReader);
+  if (!workbookReader) window_->SetWorkbookReader(nullptr);
   Open(Write("first/good.txt", "1 2\n3 4\n5 6\n"));
   window_->state.Cmd.jiSuanChecked = true;
   window_->PanDraw->show();
@@ -232,7 +247,11 @@ void TestOpenCommand::fatalFilesEndTheProcessAfterTheirBox_data() {
 void TestOpenCommand::fatalFilesEndTheProcessAfterTheirBox() {
   QFETCH(QByteArray, content);
   QFETCH(QString, box);
-  const QString path = Write("second/data.txt", content);
+  ExpectChildEndsWith(Write("second/data.txt", content), box);
+}
+
+// Opens path in a child and expects exactly box, then the end with code 0.
+void TestOpenCommand::ExpectChildEndsWith(const QString& path, const QString& box) {
   QProcess child;
   child.start(QCoreApplication::applicationFilePath(), {"--open-child", path});
   QVERIFY(child.waitForFinished(60000));
@@ -240,6 +259,51 @@ void TestOpenCommand::fatalFilesEndTheProcessAfterTheirBox() {
   QCOMPARE(child.exitStatus(), QProcess::NormalExit);
   QCOMPARE(child.exitCode(), 0);
   QCOMPARE(out, "BOX " + box + "\n");
+}
+
+void TestOpenCommand::workbooksLoadWhateverTheExtensionsCase_data() {
+  QTest::addColumn<QString>("fixture");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("points");
+  QTest::addColumn<float>("lastY");
+  QTest::newRow("plain") << "plain.xls" << "plain.xls" << 5 << -12.25f;
+  QTest::newRow("upper case") << "plain.xls" << "PLAIN.XLS" << 5 << -12.25f;
+  QTest::newRow("below empty rows") << "below-empty-rows.xls" << "rows.xls" << 8 << 80.0f;
+  QTest::newRow("second sheet active") << "second-active.xls" << "two.xls" << 4 << 4.0f;
+}
+
+void TestOpenCommand::workbooksLoadWhateverTheExtensionsCase() {
+  QFETCH(QString, fixture);
+  QFETCH(QString, name);
+  QFETCH(int, points);
+  QFETCH(float, lastY);
+  Open(CopyWorkbook(fixture, "second/" + name));
+  QVERIFY(dialogs_.boxes.empty());
+  QCOMPARE(window_->state.NumPoints, points);
+  QCOMPARE(window_->state.Data->Y()[points - 1], lastY);
+  QCOMPARE(QString::fromStdString(window_->state.DataFileName), name);
+  QCOMPARE(QDir::currentPath(), dir_->filePath("second"));
+  QVERIFY(window_->btnJiSuan->menuAction()->isEnabled());
+}
+
+void TestOpenCommand::fatalWorkbooksEndTheProcessAfterTheirBox_data() {
+  QTest::addColumn<QString>("fixture");
+  QTest::addColumn<QString>("box");
+  const QString tooFew = "error:" + U8(corvan::texts::kTooFewPoints);
+  const QString damaged = "error:" + U8(corvan::texts::kDataFormatError);
+  QTest::newRow("too few rows") << "too-few.xls" << tooFew;
+  QTest::newRow("header row") << "header-text.xls" << damaged;
+  QTest::newRow("error value") << "error-value.xls" << damaged;
+  QTest::newRow("text renamed") << "text-renamed.xls" << damaged;
+  QTest::newRow("truncated") << "truncated.xls" << damaged;
+  QTest::newRow("empty file") << "empty.xls" << damaged;
+  QTest::newRow("xlsx renamed") << "xlsx-renamed.xls" << damaged;
+}
+
+void TestOpenCommand::fatalWorkbooksEndTheProcessAfterTheirBox() {
+  QFETCH(QString, fixture);
+  QFETCH(QString, box);
+  ExpectChildEndsWith(CopyWorkbook(fixture, "second/book.xls"), box);
 }
 
 // The child: opens path through the window's own command, with boxes that
