@@ -21,8 +21,12 @@ namespace quelmar {
 inline constexpr int32_t kMaxDegree = 20;
 
 // Points times power sums, 2*degree+1 per point, up to which the exact
-// method may be run to settle a coefficient the floating one cannot.
-inline constexpr size_t kExactBudget = 4'000'000;
+// method may be run to settle a coefficient the floating one cannot: about
+// 20 ms of work, 13,000 points at degree 9 or 83,000 at degree 1.  Beyond
+// it the floating result stands, correctly rounded unless a coefficient
+// lies within about 1e-13 of its own size of a rounding boundary or is
+// exactly zero.
+inline constexpr size_t kExactBudget = 250'000;
 
 enum class Method {
   kAutomatic,     // as described above
