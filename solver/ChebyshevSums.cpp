@@ -18,8 +18,13 @@ struct LaneTotals {
   Lanes lo[kMaxPowers + 21];
 };
 
+// The helpers below take vectors by reference and are always inlined: a
+// 32-byte vector passed by value travels differently with and without AVX,
+// and they are called from both clones of SumBlocks.
+#define QUELMAR_INLINE inline __attribute__((always_inline))
+
 // Adds b to the double-double (hi, lo) without losing a bit of b (TwoSum).
-inline void AddExactly(Lanes& hi, Lanes& lo, Lanes b) {
+QUELMAR_INLINE void AddExactly(Lanes& hi, Lanes& lo, const Lanes& b) {
   const Lanes sum = hi + b;
   const Lanes bVirtual = sum - hi;
   const Lanes error = (hi - (sum - bVirtual)) + (b - bVirtual);
@@ -41,7 +46,8 @@ inline void AddExactly(DoubleDouble& total, double b) {
 
 // Accumulates four points (lanes whose weight is 0 add nothing).  The
 // layout of the sums is [powers 0..2m | moments 0..m].
-inline void AddPoints(Lanes* sums, int degree, Lanes t, Lanes y, Lanes weight, Lanes& absY) {
+QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes& t, const Lanes& y,
+                              const Lanes& weight, Lanes& absY) {
   const int top = 2 * degree;
   Lanes* moments = sums + top + 1;
   Lanes previous = weight;

@@ -14,7 +14,8 @@
 
 // Bit-for-bit equality, so that NaN data compare equal to themselves.
 inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 using Tessiv = void (*)(float** points, float* coef, int32_t count, int32_t degree,
