@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "TessivLibrary.h"
@@ -74,7 +75,11 @@ TEST_F(Contract, ManyPointsOfAnExactCubicComeOutExactly) {
     x.push_back(v);
     y.push_back(3.0f - 2.0f * v + 0.5f * v * v + 0.25f * v * v * v);
   }
-  EXPECT_EQ(Fit(x, y, 3), (std::vector<float>{3.0f, -2.0f, 0.5f, 0.25f}));
+  // Refinement stops early, late or only at its limit: the fit is sound.
+  for (float precision : {1e-6f, 0.0f, 2.0f, -1.0f, std::nanf("")}) {
+    EXPECT_EQ(Fit(x, y, 3, precision), (std::vector<float>{3.0f, -2.0f, 0.5f, 0.25f}))
+        << "precision " << precision;
+  }
 }
 
 // Arrays that end right where an inaccessible page begins: a read past the
@@ -86,7 +91,7 @@ class FencedArrays {
     size_ = bytes + page_;
     base_ = static_cast<char*>(mmap(nullptr, size_, PROT_READ | PROT_WRITE,
                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    mprotect(base_ + bytes, page_, PROT_NONE);
+    if (base_ == MAP_FAILED || mprotect(base_ + bytes, page_, PROT_NONE) != 0) std::abort();
     data_ = reinterpret_cast<float*>(base_ + bytes) - floats;
   }
   ~FencedArrays() { munmap(base_, size_); }
