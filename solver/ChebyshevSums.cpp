@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "VectorClones.h"
+
 namespace quelmar {
 namespace {
 
@@ -68,7 +70,7 @@ QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes& t, const Lan
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
+QUELMAR_VECTOR_CLONES
 void SumBlocks(const float* x, const float* y, size_t count, int degree, double centre,
                double scale, LaneTotals& totals, Lanes& absY) {
   const int terms = 2 * degree + 1 + degree + 1;
