@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "FitPolynomial.h"
 #include "VectorClones.h"
 
 namespace quelmar {
@@ -13,11 +14,12 @@ constexpr size_t kLanes = 4;
 // rounding of the sum within a lane grows with it.
 constexpr size_t kPerLane = 16;
 constexpr size_t kBlock = kLanes * kPerLane;
-constexpr int kMaxPowers = 2 * 20 + 1;
+// Sums per point at the highest degree: T_0..T_2m, then T_0 y..T_m y.
+constexpr int kMaxTerms = 2 * kMaxDegree + 1 + kMaxDegree + 1;
 
 struct LaneTotals {
-  Lanes hi[kMaxPowers + 21];
-  Lanes lo[kMaxPowers + 21];
+  Lanes hi[kMaxTerms];
+  Lanes lo[kMaxTerms];
 };
 
 // The helpers below take vectors by reference and are always inlined: a
@@ -77,7 +79,7 @@ void SumBlocks(const float* x, const float* y, size_t count, int degree, double 
   const Lanes ones = {1.0, 1.0, 1.0, 1.0};
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t end = start + kBlock < count ? start + kBlock : count;
-    Lanes block[kMaxPowers + 21];
+    Lanes block[kMaxTerms];
     for (int k = 0; k < terms; ++k) block[k] = Lanes{};
     size_t i = start;
     for (; i + kLanes <= end; i += kLanes) {
