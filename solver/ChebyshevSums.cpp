@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "FitPolynomial.h"
+#include "VectorClones.h"
+
 namespace quelmar {
 namespace {
 
@@ -11,15 +14,21 @@ constexpr size_t kLanes = 4;
 // rounding of the sum within a lane grows with it.
 constexpr size_t kPerLane = 16;
 constexpr size_t kBlock = kLanes * kPerLane;
-constexpr int kMaxPowers = 2 * 20 + 1;
+// Sums per point at the highest degree: T_0..T_2m, then T_0 y..T_m y.
+constexpr int kMaxTerms = 2 * kMaxDegree + 1 + kMaxDegree + 1;
 
 struct LaneTotals {
-  Lanes hi[kMaxPowers + 21];
-  Lanes lo[kMaxPowers + 21];
+  Lanes hi[kMaxTerms];
+  Lanes lo[kMaxTerms];
 };
 
+// The helpers below take vectors by reference and are always inlined: a
+// 32-byte vector passed by value travels differently with and without AVX,
+// and they are called from both clones of SumBlocks.
+#define QUELMAR_INLINE inline __attribute__((always_inline))
+
 // Adds b to the double-double (hi, lo) without losing a bit of b (TwoSum).
-inline void AddExactly(Lanes& hi, Lanes& lo, Lanes b) {
+QUELMAR_INLINE void AddExactly(Lanes& hi, Lanes& lo, const Lanes& b) {
   const Lanes sum = hi + b;
   const Lanes bVirtual = sum - hi;
   const Lanes error = (hi - (sum - bVirtual)) + (b - bVirtual);
@@ -41,7 +50,8 @@ inline void AddExactly(DoubleDouble& total, double b) {
 
 // Accumulates four points (lanes whose weight is 0 add nothing).  The
 // layout of the sums is [powers 0..2m | moments 0..m].
-inline void AddPoints(Lanes* sums, int degree, Lanes t, Lanes y, Lanes weight, Lanes& absY) {
+QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes& t, const Lanes& y,
+                              const Lanes& weight, Lanes& absY) {
   const int top = 2 * degree;
   Lanes* moments = sums + top + 1;
   Lanes previous = weight;
@@ -62,14 +72,14 @@ inline void AddPoints(Lanes* sums, int degree, Lanes t, Lanes y, Lanes weight, L
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
+QUELMAR_VECTOR_CLONES
 void SumBlocks(const float* x, const float* y, size_t count, int degree, double centre,
                double scale, LaneTotals& totals, Lanes& absY) {
   const int terms = 2 * degree + 1 + degree + 1;
   const Lanes ones = {1.0, 1.0, 1.0, 1.0};
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t end = start + kBlock < count ? start + kBlock : count;
-    Lanes block[kMaxPowers + 21];
+    Lanes block[kMaxTerms];
     for (int k = 0; k < terms; ++k) block[k] = Lanes{};
     size_t i = start;
     for (; i + kLanes <= end; i += kLanes) {

@@ -117,22 +117,32 @@ std::vector<mpq_class> ExactLeastSquares(const float* x, const float* y, size_t 
   const int powers = 2 * degree + 1;
 
   // Power sums S[k] = sum X^k and T[k] = sum X^k Y of the scaled integers.
-  // When X fits a machine word the multiplications take it as one.
+  // When X or |Y| fits a machine word the multiplications take it as one.
   std::vector<mpz_class> s(powers), t(unknowns);
-  const bool wordX = xs.widest <= 62;
+  const bool xFitsWord = xs.widest <= 62;
+  const bool yFitsWord = ys.widest <= 63;
   mpz_class bigX, bigY, power;
   for (size_t i = 0; i < count; ++i) {
     ScaledInteger(x[i], xs.exponent, bigX.get_mpz_t());
     ScaledInteger(y[i], ys.exponent, bigY.get_mpz_t());
-    const long wordValue = wordX ? mpz_get_si(bigX.get_mpz_t()) : 0;
-    const bool hasY = sgn(bigY) != 0;
+    const long wordX = xFitsWord ? mpz_get_si(bigX.get_mpz_t()) : 0;
+    const int signY = sgn(bigY);
+    const unsigned long wordY = yFitsWord ? mpz_get_ui(bigY.get_mpz_t()) : 0;  // |Y|
     power = 1;
     for (int k = 0; k < powers; ++k) {
       mpz_add(s[k].get_mpz_t(), s[k].get_mpz_t(), power.get_mpz_t());
-      if (k < unknowns && hasY) mpz_addmul(t[k].get_mpz_t(), power.get_mpz_t(), bigY.get_mpz_t());
+      if (k < unknowns && signY != 0) {
+        if (!yFitsWord) {
+          mpz_addmul(t[k].get_mpz_t(), power.get_mpz_t(), bigY.get_mpz_t());
+        } else if (signY > 0) {
+          mpz_addmul_ui(t[k].get_mpz_t(), power.get_mpz_t(), wordY);
+        } else {
+          mpz_submul_ui(t[k].get_mpz_t(), power.get_mpz_t(), wordY);
+        }
+      }
       if (k + 1 == powers) break;
-      if (wordX) {
-        mpz_mul_si(power.get_mpz_t(), power.get_mpz_t(), wordValue);
+      if (xFitsWord) {
+        mpz_mul_si(power.get_mpz_t(), power.get_mpz_t(), wordX);
       } else {
         mpz_mul(power.get_mpz_t(), power.get_mpz_t(), bigX.get_mpz_t());
       }

@@ -8,14 +8,17 @@
 namespace quelmar {
 
 Dyadic DecomposeFloat(float value) {
-  if (value == 0.0f) return {0, 0};
-  int exponent = 0;
-  const float fraction = std::frexp(value, &exponent);
-  // 24 bits of fraction scaled up give an exact integer.
-  int64_t mantissa = static_cast<int64_t>(std::ldexp(fraction, 24));
-  long shift = exponent - 24;
-  const int zeros = std::countr_zero(static_cast<uint64_t>(mantissa < 0 ? -mantissa : mantissa));
-  return {mantissa / (int64_t{1} << zeros), shift + zeros};
+  // From the bits: a biased exponent of 0 marks zero and the subnormals,
+  // whose significand has no hidden bit and whose exponent is that of 1.
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const auto biased = static_cast<long>((bits >> 23) & 0xffu);
+  int64_t magnitude = bits & 0x7fffffu;
+  if (biased != 0) magnitude |= 0x800000;
+  if (magnitude == 0) return {0, 0};
+  const int zeros = std::countr_zero(static_cast<uint64_t>(magnitude));
+  magnitude >>= zeros;
+  const long exponent = (biased != 0 ? biased : 1) - 150 + zeros;
+  return {(bits >> 31) != 0 ? -magnitude : magnitude, exponent};
 }
 
 mpq_class ExactValue(long double value) {

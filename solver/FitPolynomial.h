@@ -21,8 +21,12 @@ namespace quelmar {
 inline constexpr int32_t kMaxDegree = 20;
 
 // Points times power sums, 2*degree+1 per point, up to which the exact
-// method may be run to settle a coefficient the floating one cannot.
-inline constexpr size_t kExactBudget = 4'000'000;
+// method may be run to settle a coefficient the floating one cannot: about
+// 10 ms of work, 13,000 points at degree 9 or 83,000 at degree 1.  Beyond
+// it the floating result stands, correctly rounded unless a coefficient
+// lies within about 1e-13 of its own size of a rounding boundary or is
+// exactly zero.
+inline constexpr size_t kExactBudget = 250'000;
 
 enum class Method {
   kAutomatic,     // as described above
@@ -38,6 +42,8 @@ enum class Method {
 //  - count <= 0: coef[0..degree] are 0 (no data, the zero polynomial);
 //  - count > 0 with a null column, or any x or y infinite or NaN:
 //    coef[0..degree] are NaN.
+// `precision` steers only the refinement of the floating method (see
+// StreamFit.h); the exact method has nothing to refine.
 void FitPolynomial(float* const* points, float* coef, int32_t count, int32_t degree,
                    float precision, Method method = Method::kAutomatic);
 

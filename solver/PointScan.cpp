@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VectorClones.h"
+
 namespace quelmar {
 namespace {
 
@@ -15,7 +17,7 @@ struct RangeAndCheck {
 
 // x - x is 0 for every finite x and NaN otherwise, so one sum of such
 // differences checks both columns; the lanes keep it a vector loop.
-__attribute__((target_clones("avx2", "default")))
+QUELMAR_VECTOR_CLONES
 RangeAndCheck MeasureColumns(const float* x, const float* y, size_t count) {
   Lanes low, high, check = {};
   for (size_t l = 0; l < kLanes; ++l) low[l] = high[l] = x[0];

@@ -29,6 +29,36 @@ std::vector<std::vector<int64_t>> ChebyshevToPowers(int degree) {
   return tau;
 }
 
+// |C[l][j]|, C[l][j] the coefficient of x^l in T_j(alpha x + beta), from the
+// recurrence T_{j+1} = 2 (alpha x + beta) T_j - T_{j-1} run on polynomials in
+// long double.  Its rounding is bounded by the same recurrence run on
+// magnitudes (every term added), a few units of the last place of that;
+// the margin added covers it.
+Matrix ConversionWeights(long double alpha, long double beta, int degree) {
+  const int n = degree + 1;
+  Matrix c = Matrix::Zero(n, n);
+  Matrix magnitude = Matrix::Zero(n, n);
+  const long double absAlpha = std::fabs(alpha);
+  const long double absBeta = std::fabs(beta);
+  c(0, 0) = magnitude(0, 0) = 1.0L;
+  if (degree >= 1) {
+    c(0, 1) = beta;
+    c(1, 1) = alpha;
+    magnitude(0, 1) = absBeta;
+    magnitude(1, 1) = absAlpha;
+  }
+  for (int j = 1; j < degree; ++j) {
+    for (int l = 0; l <= j + 1; ++l) {
+      const long double shifted = l > 0 ? c(l - 1, j) : 0.0L;
+      const long double shiftedMagnitude = l > 0 ? magnitude(l - 1, j) : 0.0L;
+      c(l, j + 1) = 2.0L * (alpha * shifted + beta * c(l, j)) - c(l, j - 1);
+      magnitude(l, j + 1) =
+          2.0L * (absAlpha * shiftedMagnitude + absBeta * magnitude(l, j)) + magnitude(l, j - 1);
+    }
+  }
+  return c.cwiseAbs() + magnitude * (0x1p-56L * (degree + 1));
+}
+
 // The Gram system of the Chebyshev basis, in quadruple precision, with
 // bounds on how far each entry may be from its exact value.
 struct GramSystem {
@@ -161,24 +191,15 @@ StreamFitResult StreamFit(const float* x, const float* y, size_t count, int degr
     inX[0] = beta * inX[0] + inT[k];
   }
 
-  // |d a_l / d b_j| <= sum_k |tau_jk| C(k, l) |alpha|^l |beta|^(k-l).
-  const long double absAlpha = std::fabs(static_cast<long double>(sums.scale));
-  const long double absBeta = std::fabs(static_cast<long double>(sums.centre)) * absAlpha;
+  // a = C b with C[l][j] the coefficient of x^l in T_j(alpha x + beta), so
+  // |error of a_l| <= sum_j |C[l][j]| |error of b_j|.
+  const Matrix weights = ConversionWeights(static_cast<long double>(sums.scale),
+                                           -static_cast<long double>(sums.centre) * sums.scale,
+                                           degree);
+  const Vector errorA = weights * errorB;
+  // The bound ignores second-order terms and rounds in long double: margin.
   result.errorBound.assign(n, 0.0L);
-  for (int l = 0; l < n; ++l) {
-    for (int j = 0; j < n; ++j) {
-      long double weight = 0.0L;
-      long double binomial = 1.0L;  // C(k, l), built up as k grows from l
-      for (int k = l; k <= j; ++k) {
-        if (k > l) binomial = binomial * k / (k - l);
-        weight += std::fabs(static_cast<long double>(tau[j][k])) * binomial *
-                  std::pow(absAlpha, l) * std::pow(absBeta, k - l);
-      }
-      result.errorBound[l] += weight * errorB(j);
-    }
-    // The bound ignores second-order terms and rounds in long double: margin.
-    result.errorBound[l] *= 2.0L;
-  }
+  for (int l = 0; l < n; ++l) result.errorBound[l] = 2.0L * errorA(l);
   result.coefficients = std::move(inX);
   result.solved = true;
   return result;
