@@ -100,7 +100,10 @@ TChartDraw::TChartDraw(QWidget* parent)
 }
 
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
-  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha}) series->Clear();
+  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha}) {
+    series->Clear();
+    series->Reserve(drawn.NumPoints);
+  }
   const corvan::FitAssessment& fit = drawn.Fit;
   Q_ASSERT(fit.Fitted.size() >= size_t(drawn.NumPoints));
   Q_ASSERT(fit.Residuals.size() >= size_t(drawn.NumPoints));

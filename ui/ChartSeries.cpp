@@ -1,9 +1,13 @@
 #include "ChartSeries.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintEngine>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -73,7 +77,8 @@ double ChartSeries::MarkReach() const {
 }
 
 void ChartSeries::Clear() {
-  data()->clear();
+  mDataContainer->clear();
+  valueRangeKnown_ = false;
   runs_.clear();
   labels_.clear();
   pending_.clear();
@@ -82,14 +87,33 @@ void ChartSeries::Clear() {
 }
 
 void ChartSeries::AddPoint(double x, double y, const QString& label, const QColor& colour) {
-  const QColor used = colour.isValid() ? colour : seriesColour_;
-  int labelIndex = -1;
-  if (!label.isEmpty()) {
-    labelIndex = int(pendingLabels_.size());
-    pendingLabels_.push_back(label);
+  const QRgb rgb = (colour.isValid() ? colour : seriesColour_).rgb();
+  QCPGraphDataContainer& held = *mDataContainer;
+  valueRangeKnown_ = false;
+  // Points that come in ascending x (the usual data set) go straight to
+  // their place; the others wait for Commit.
+  if (pending_.empty() && (held.isEmpty() || !KeyLess(x, (held.constEnd() - 1)->key))) {
+    const int at = held.size();
+    held.add(QCPGraphData(x, y));
+    if (runs_.empty() || runs_.back().colour != rgb) runs_.push_back({at, rgb});
+    if (!label.isEmpty()) labels_.emplace_back(at, label);
+  } else {
+    int labelIndex = -1;
+    if (!label.isEmpty()) {
+      labelIndex = int(pendingLabels_.size());
+      pendingLabels_.push_back(label);
+    }
+    pending_.push_back({x, y, rgb, labelIndex});
   }
-  pending_.push_back({x, y, used.rgb(), labelIndex});
   RequestReplot();
+}
+
+void ChartSeries::Reserve(int count) {
+  Commit();
+  QVector<QCPGraphData> points;
+  points.reserve(std::max(count, mDataContainer->size()));
+  std::copy(mDataContainer->constBegin(), mDataContainer->constEnd(), std::back_inserter(points));
+  mDataContainer->set(points, true);
 }
 
 void ChartSeries::SetActive(bool active) {
@@ -104,17 +128,17 @@ void ChartSeries::SetMarksVisible(bool visible) {
 
 int ChartSeries::Count() const {
   Commit();
-  return data()->size();
+  return mDataContainer->size();
 }
 
 double ChartSeries::X(int i) const {
   Commit();
-  return data()->at(i)->key;
+  return mDataContainer->at(i)->key;
 }
 
 double ChartSeries::Y(int i) const {
   Commit();
-  return data()->at(i)->value;
+  return mDataContainer->at(i)->value;
 }
 
 QColor ChartSeries::PointColour(int i) const {
@@ -134,8 +158,8 @@ QString ChartSeries::Label(int i) const {
 bool ChartSeries::FiniteKeyRange(QCPRange& range) const {
   Commit();
   // Keys ascend with NaN last, so the finite ones lie between the ends.
-  auto first = data()->constBegin();
-  auto last = data()->constEnd();
+  auto first = mDataContainer->constBegin();
+  auto last = mDataContainer->constEnd();
   while (first != last && !std::isfinite(first->key)) ++first;
   while (last != first && !std::isfinite(std::prev(last)->key)) --last;
   if (first == last) return false;
@@ -145,15 +169,20 @@ bool ChartSeries::FiniteKeyRange(QCPRange& range) const {
 
 bool ChartSeries::FiniteValueRange(QCPRange& range) const {
   Commit();
-  double lower = std::numeric_limits<double>::infinity();
-  double upper = -lower;
-  for (auto it = data()->constBegin(); it != data()->constEnd(); ++it) {
-    if (!std::isfinite(it->value) || !std::isfinite(it->key)) continue;
-    lower = std::min(lower, it->value);
-    upper = std::max(upper, it->value);
+  if (!valueRangeKnown_) {
+    double lower = std::numeric_limits<double>::infinity();
+    double upper = -lower;
+    const auto end = mDataContainer->constEnd();
+    for (auto it = mDataContainer->constBegin(); it != end; ++it) {
+      if (!std::isfinite(it->value) || !std::isfinite(it->key)) continue;
+      lower = std::min(lower, it->value);
+      upper = std::max(upper, it->value);
+    }
+    valueRange_ = QCPRange(lower, upper);
+    valueRangeKnown_ = true;
   }
-  if (lower > upper) return false;
-  range = QCPRange(lower, upper);
+  if (valueRange_.lower > valueRange_.upper) return false;
+  range = valueRange_;
   return true;
 }
 
@@ -171,7 +200,7 @@ void ChartSeries::Commit() const {
   if (!std::is_sorted(order.begin(), order.end(), pendingLess))
     std::stable_sort(order.begin(), order.end(), pendingLess);
 
-  const QCPGraphDataContainer& held = *data();
+  const QCPGraphDataContainer& held = *mDataContainer;
   const int heldCount = held.size();
   QVector<QCPGraphData> merged;
   merged.reserve(heldCount + int(pending_.size()));
@@ -202,7 +231,7 @@ void ChartSeries::Commit() const {
     if (runs.empty() || runs.back().colour != colour) runs.push_back({at, colour});
   }
 
-  data()->set(merged, true);
+  mDataContainer->set(merged, true);
   runs_ = std::move(runs);
   labels_ = std::move(labels);
   pending_.clear();
@@ -214,13 +243,25 @@ void ChartSeries::RequestReplot() {
 }
 
 int ChartSeries::RunEnd(size_t run) const {
-  return run + 1 < runs_.size() ? runs_[run + 1].start : data()->size();
+  return run + 1 < runs_.size() ? runs_[run + 1].start : mDataContainer->size();
 }
 
-QCPScatterStyle ChartSeries::MarkerStyle(QRgb pointColour) const {
+// On a raster device a marker is stamped from a small picture of it, drawn
+// once per fill: a dense series then costs a copy per marker instead of an
+// anti-aliased curve.  Other devices (the metafile, PDF) get real circles.
+QCPScatterStyle ChartSeries::MarkerStyle(QRgb pointColour, bool raster) const {
   QCPScatterStyle style = scatterStyle();
   style.setBrush(markerFill_.isValid() ? markerFill_ : QColor::fromRgb(pointColour));
-  return style;
+  if (!raster) return style;
+  const int side = int(std::ceil(kMarkerSize)) + 3;
+  QPixmap stamp(side, side);
+  stamp.fill(Qt::transparent);
+  QCPPainter painter(&stamp);
+  painter.setRenderHint(QPainter::Antialiasing);
+  style.applyTo(&painter, QPen());
+  style.drawShape(&painter, side / 2.0, side / 2.0);
+  painter.end();
+  return QCPScatterStyle(stamp);
 }
 
 // Draws run by run of colour: first every line, each segment in the colour
@@ -229,7 +270,7 @@ QCPScatterStyle ChartSeries::MarkerStyle(QRgb pointColour) const {
 // by its number of points.
 void ChartSeries::draw(QCPPainter* painter) {
   Commit();
-  if (!mKeyAxis || !mValueAxis || data()->isEmpty()) return;
+  if (!mKeyAxis || !mValueAxis || mDataContainer->isEmpty()) return;
 
   QVector<QPointF> points;
   if (lineStyle() != lsNone) {
@@ -240,9 +281,14 @@ void ChartSeries::draw(QCPPainter* painter) {
       drawLinePlot(painter, points);
     }
   }
+  const bool raster = painter->paintEngine()->type() == QPaintEngine::Raster;
+  QHash<QRgb, QCPScatterStyle> styles;
   for (size_t r = 0; r < runs_.size(); ++r) {
+    auto style = styles.find(runs_[r].colour);
+    if (style == styles.end())
+      style = styles.insert(runs_[r].colour, MarkerStyle(runs_[r].colour, raster));
     getScatters(&points, QCPDataRange(runs_[r].start, RunEnd(r)));
-    drawScatterPlot(painter, points, MarkerStyle(runs_[r].colour));
+    drawScatterPlot(painter, points, *style);
   }
   DrawMarks(painter);
 }
@@ -257,7 +303,7 @@ std::vector<ChartSeries::Mark> ChartSeries::PlaceMarks() const {
   if (!marksVisible_ || !mKeyAxis || !mValueAxis) return marks;
   Commit();
   QCPGraphDataContainer::const_iterator it, end;
-  getVisibleDataBounds(it, end, data()->dataRange());
+  getVisibleDataBounds(it, end, mDataContainer->dataRange());
 
   const QFontMetricsF metrics(marksFont_);
   const double boxHeight = metrics.height() + 2 * kMarkPadding;

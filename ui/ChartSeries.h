@@ -45,6 +45,9 @@ class ChartSeries : public QCPGraph {
   // Adds a point.  Points are held in ascending x; a point whose x equals
   // that of points already held goes after them (x NaN sorts last).
   void AddPoint(double x, double y, const QString& label, const QColor& colour);
+  // Makes room for count points in all, so that a fill of known size
+  // allocates once.
+  void Reserve(int count);
   // An inactive series keeps its points and is not drawn.
   void SetActive(bool active);
   bool Active() const { return visible(); }
@@ -96,7 +99,7 @@ class ChartSeries : public QCPGraph {
 
   void RequestReplot();
   int RunEnd(size_t run) const;
-  QCPScatterStyle MarkerStyle(QRgb pointColour) const;
+  QCPScatterStyle MarkerStyle(QRgb pointColour, bool raster) const;
   void DrawMarks(QCPPainter* painter) const;
 
   QColor seriesColour_;
@@ -111,4 +114,7 @@ class ChartSeries : public QCPGraph {
   mutable std::vector<std::pair<int, QString>> labels_;
   mutable std::vector<PendingPoint> pending_;
   mutable std::vector<QString> pendingLabels_;
+  // The finite y extent, found once per change of the points.
+  mutable QCPRange valueRange_;
+  mutable bool valueRangeKnown_ = false;
 };
