@@ -1,5 +1,14 @@
 // A paint device that records what a QPainter draws as a 16-bit Windows
-// metafile with the placeable header.
+// metafile with the placeable header, made of pens, brushes, fonts, lines,
+// shapes and text, so that it stays sharp and editable where it is pasted.
+//
+//   WmfPaintDevice device(path, plot->size());
+//   QCPPainter painter(&device);
+//   plot->toPainter(&painter, width, height);
+//   painter.end();
+//   if (!device.save()) ... device.errorString() ...
+//
+// Nothing touches the disk before save(), so a failed save leaves no file.
 #pragma once
 
 #include <QPaintDevice>
@@ -17,8 +26,10 @@ class WmfPaintDevice : public QPaintDevice {
 
   QPaintEngine* paintEngine() const override;
 
-  // Writes the file once the painter has ended.  Returns false, with
-  // errorString() saying why, when the file cannot be created or written.
+  // Writes the file once the painter has ended, replacing any file of that
+  // name.  Returns false, with errorString() saying why ("无法保存图像："
+  // with the file name and the cause), when nothing was drawn or the file
+  // cannot be created or written.
   bool save();
   QString errorString() const;
 
