@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,6 +112,13 @@ bool HasColour(const QImage& picture, const QColor& colour) {
   return false;
 }
 
+// The export the file name's suffix names.
+void Save(TChartDraw& chart, const QString& path) {
+  if (path.endsWith(".wmf")) chart.SaveMetafile(path);
+  else if (path.endsWith(".png")) chart.SavePng(path);
+  else chart.SavePdf(path);
+}
+
 QStringList TickLabels(const ChartTicker& ticker, const QCPRange& range) {
   QVector<double> ticks;
   QVector<QString> labels;
@@ -137,6 +145,8 @@ class TestChart : public QObject {
   void tickLabelsUseThePatterns();
   void marksShowValuesWhereTheyFit();
   void pngShowsTheActiveView();
+  void metafileShowsTheActiveView();
+  void failedSaveThrowsAndChangesNothing_data();
   void failedSaveThrowsAndChangesNothing();
 };
 
@@ -488,7 +498,52 @@ void TestChart::pngShowsTheActiveView() {
   QCOMPARE(measured.pixelColor(plot.center() + QPoint(3, 3)), infoBk);
 }
 
+// A real reader of metafiles (libwmf) finds the view that was showing: the
+// fill colours of its markers, and no marker of the other view.
+void TestChart::metafileShowsTheActiveView() {
+  QTemporaryDir dir;
+  Window w;
+  TChartDraw& chart = *w.chart;
+  chart.ShowFit(LineData(12).fit, w.yuan.Menu);
+  const QString measuredPath = dir.filePath("measured.wmf");
+  chart.SaveMetafile(measuredPath);
+  w.yuan.N2->trigger();
+  const QString residualsPath = dir.filePath("residuals.wmf");
+  chart.SaveMetafile(residualsPath);
+
+  const auto fills = [](const QString& wmf) {
+    QFile file(wmf);
+    if (!file.open(QIODevice::ReadOnly)) return QMap<QString, int>();
+    if (file.read(4) != QByteArray("\xD7\xCD\xC6\x9A", 4)) return QMap<QString, int>();
+    QProcess convert;
+    convert.start("wmf2svg", {"-o", wmf + ".svg", wmf});
+    if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return QMap<QString, int>();
+    QFile svg(wmf + ".svg");
+    svg.open(QIODevice::ReadOnly);
+    QMap<QString, int> counts;
+    const QRegularExpression fill("fill:([a-z]+)");
+    for (auto m = fill.globalMatch(QString::fromLatin1(svg.readAll())); m.hasNext();) ++counts[m.next().captured(1)];
+    return counts;
+  };
+  const QMap<QString, int> measured = fills(measuredPath);
+  const QMap<QString, int> residuals = fills(residualsPath);
+  QCOMPARE(measured.value("red"), 12);
+  QCOMPARE(measured.value("lime"), 12);
+  QCOMPARE(measured.value("fuchsia"), 0);
+  QCOMPARE(residuals.value("fuchsia"), 12);
+  QCOMPARE(residuals.value("red"), 0);
+  QCOMPARE(residuals.value("lime"), 0);
+}
+
+void TestChart::failedSaveThrowsAndChangesNothing_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("metafile") << "chart.wmf";
+  QTest::newRow("png") << "chart.png";
+  QTest::newRow("pdf") << "chart.pdf";
+}
+
 void TestChart::failedSaveThrowsAndChangesNothing() {
+  QFETCH(QString, name);
   QTemporaryDir dir;
   Window w;
   TChartDraw& chart = *w.chart;
@@ -498,9 +553,9 @@ void TestChart::failedSaveThrowsAndChangesNothing() {
   const QString footer = chart.FooterText();
   const QCPRange keys = (chart.Prepare(), chart.xAxis->range());
 
-  const QString path = dir.filePath("missing/chart.png");
+  const QString path = dir.filePath("missing/" + name);
   try {
-    chart.SavePng(path);
+    Save(chart, path);
     QFAIL("a save into a missing folder did not throw");
   } catch (const corvan::Error& e) {
     QCOMPARE(QString::fromUtf8(e.what()), U(corvan::texts::kCannotWriteChart) + path);
@@ -514,6 +569,11 @@ void TestChart::failedSaveThrowsAndChangesNothing() {
   QCOMPARE(chart.SeriesPianCha->Count(), 6);
   chart.Prepare();
   QCOMPARE(chart.xAxis->range(), keys);
+
+  // The same chart then saves where it can.
+  const QString good = dir.filePath(name);
+  Save(chart, good);
+  QVERIFY(QFileInfo(good).size() > 0);
 }
 
 QTEST_MAIN(TestChart)
