@@ -34,12 +34,6 @@ QFont TextFont(const char* family, int pixelSize) {
 QFont TitleFont() { return TextFont("仿宋_GB2312", 13); }
 QFont LabelFont() { return TextFont("Arial", 11); }
 
-QCPTextElement* NewTextElement(QCustomPlot* plot, const char* text) {
-  auto* element = new QCPTextElement(plot, QString::fromUtf8(text), TitleFont());
-  element->setTextColor(kGreen);
-  return element;
-}
-
 void StyleAxis(QCPAxis* axis, const char* title, const char* pattern, int ticksInside,
                int ticksOutside) {
   axis->setLabel(QString::fromUtf8(title));
@@ -70,8 +64,8 @@ TChartDraw::TChartDraw(QWidget* parent)
       SeriesYuan(new ChartSeries(xAxis, yAxis)),
       SeriesNiHe(new ChartSeries(xAxis, yAxis)),
       SeriesPianCha(new ChartSeries(xAxis, yAxis2)),
-      title_(NewTextElement(this, corvan::texts::kChartTitle)),
-      footer_(NewTextElement(this, corvan::texts::kFooterStart)) {
+      title_(new ChartText(this, QString::fromUtf8(corvan::texts::kChartTitle), TitleFont(), kGreen)),
+      footer_(new ChartText(this, QString::fromUtf8(corvan::texts::kFooterStart), TitleFont(), kGreen)) {
   namespace t = corvan::texts;
   setBackground(kInfoBk);
   axisRect()->setBackground(Qt::NoBrush);  // the back wall lets the chart's colour through

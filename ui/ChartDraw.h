@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 
 #include "ChartSeries.h"
+#include "ChartText.h"
 #include "DrawCommand.h"
 
 class QMenu;
@@ -34,8 +35,8 @@ class TChartDraw : public QCustomPlot {
   QString FooterText() const;
   void SetFooterText(const QString& text);
   QString TitleText() const;
-  QCPTextElement* Title() const { return title_; }
-  QCPTextElement* Footer() const { return footer_; }
+  ChartText* Title() const { return title_; }
+  ChartText* Footer() const { return footer_; }
 
   // The menu a right click opens; none when null.  Not owned.
   QMenu* PopupMenu() const { return popupMenu_; }
@@ -61,7 +62,7 @@ class TChartDraw : public QCustomPlot {
   void FitAxis(QCPAxis* axis, bool horizontal, const std::initializer_list<ChartSeries*>& series);
   [[noreturn]] void ThrowCannotWrite(const QString& path) const;
 
-  QCPTextElement* title_;
-  QCPTextElement* footer_;
+  ChartText* title_;
+  ChartText* footer_;
   QPointer<QMenu> popupMenu_;
 };

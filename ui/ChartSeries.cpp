@@ -307,6 +307,7 @@ std::vector<ChartSeries::Mark> ChartSeries::PlaceMarks() const {
 
   const QFontMetricsF metrics(marksFont_);
   const double boxHeight = metrics.height() + 2 * kMarkPadding;
+  const QRectF plot = mKeyAxis->axisRect()->rect();
   double freeFrom = -std::numeric_limits<double>::infinity();
   while (it != end) {
     const QPointF p = coordsToPixels(it->key, it->value);
@@ -316,13 +317,16 @@ std::vector<ChartSeries::Mark> ChartSeries::PlaceMarks() const {
     }
     QString text = MarkText(it->value);
     const double width = metrics.horizontalAdvance(text) + 2 * kMarkPadding;
-    if (p.x() - width / 2 < freeFrom) {
+    // A mark near a side of the plot is pushed inward rather than cut or
+    // laid over the axis labels; its line still meets its point.
+    const double left = std::max(std::min(p.x() - width / 2, plot.right() - width), plot.left());
+    if (left < freeFrom) {
       const double key = mKeyAxis->pixelToCoord(freeFrom + width / 2);
       it = std::lower_bound(std::next(it), end, key,
                             [](const QCPGraphData& d, double k) { return KeyLess(d.key, k); });
       continue;
     }
-    const QRectF box(p.x() - width / 2, p.y() - arrowLength_ - boxHeight, width, boxHeight);
+    const QRectF box(left, p.y() - arrowLength_ - boxHeight, width, boxHeight);
     marks.push_back({p, box, std::move(text)});
     freeFrom = box.right() + kMarkGap;
     ++it;

@@ -144,6 +144,7 @@ class TestChart : public QObject {
   void tickLabelsUseThePatterns_data();
   void tickLabelsUseThePatterns();
   void marksShowValuesWhereTheyFit();
+  void longFooterStaysWhole();
   void pngShowsTheActiveView();
   void metafileShowsTheActiveView();
   void failedSaveThrowsAndChangesNothing_data();
@@ -450,6 +451,10 @@ void TestChart::marksShowValuesWhereTheyFit() {
   for (const auto& m : marks) {
     QCOMPARE(m.box.bottom(), m.point.y() - 15);  // arrow length of the residuals
     QVERIFY(chart.rect().contains(m.box.toRect()));  // room was left above the top point
+    // The end points' marks are pushed in from the sides, over their point.
+    const QRect plot = chart.axisRect()->rect();
+    QVERIFY(m.box.left() >= plot.left() && m.box.right() <= plot.right());
+    QVERIFY(m.box.left() <= m.point.x() && m.point.x() <= m.box.right());
   }
 
   // Many points: marks only where they do not overlap, never one per point.
@@ -464,6 +469,28 @@ void TestChart::marksShowValuesWhereTheyFit() {
 
   s->SetMarksVisible(false);
   QVERIFY(s->PlaceMarks().empty());
+}
+
+// A footer wider than the chart is drawn whole in a smaller size of its
+// font, and the axes keep their place.
+void TestChart::longFooterStaysWhole() {
+  TChartDraw chart;
+  chart.resize(392, 313);
+  chart.ShowFit(LineData(5).fit, nullptr);
+  chart.replot();
+  const QRect usual = chart.axisRect()->outerRect();
+  chart.SetFooterText(U("剩余标准偏差：7012.652832>0.5   拟合效果差建议删除第123456个点"));
+  chart.replot();
+  QCOMPARE(chart.axisRect()->outerRect(), usual);
+
+  const QFont drawn = chart.Footer()->DrawnFont();
+  QCOMPARE(drawn.family(), U("仿宋_GB2312"));
+  QVERIFY(drawn.pixelSize() < 13);
+  QVERIFY(QFontMetricsF(drawn).horizontalAdvance(chart.FooterText()) <= chart.Footer()->rect().width());
+
+  chart.SetFooterText(U("剩余标准偏差：0.100000<0.5   拟合效果好"));
+  chart.replot();
+  QCOMPARE(chart.Footer()->DrawnFont().pixelSize(), 13);
 }
 
 void TestChart::pngShowsTheActiveView() {
