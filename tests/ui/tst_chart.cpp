@@ -452,7 +452,7 @@ void TestChart::marksShowValuesWhereTheyFit() {
     QCOMPARE(m.box.bottom(), m.point.y() - 15);  // arrow length of the residuals
     QVERIFY(chart.rect().contains(m.box.toRect()));  // room was left above the top point
     // The end points' marks are pushed in from the sides, over their point.
-    const QRect plot = chart.axisRect()->rect();
+    const QRectF plot = chart.axisRect()->rect();
     QVERIFY(m.box.left() >= plot.left() && m.box.right() <= plot.right());
     QVERIFY(m.box.left() <= m.point.x() && m.point.x() <= m.box.right());
   }
