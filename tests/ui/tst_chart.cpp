@@ -101,8 +101,8 @@ void ExpectMarks(const TChartDraw& chart, bool yuan, bool niHe, bool pianCha) {
   QCOMPARE(chart.SeriesPianCha->MarksVisible(), pianCha);
 }
 
-bool HasColour(const QImage& picture, const QColor& colour) {
-  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+// Whether any pixel of image (in Format_RGB32) has exactly colour.
+bool HasColour(const QImage& image, const QColor& colour) {
   const QRgb wanted = colour.rgb();
   for (int y = 0; y < image.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -117,6 +117,18 @@ void Save(TChartDraw& chart, const QString& path) {
   if (path.endsWith(".wmf")) chart.SaveMetafile(path);
   else if (path.endsWith(".png")) chart.SavePng(path);
   else chart.SavePdf(path);
+}
+
+// Saves the measured and fitted view, then (through the menu) the residuals
+// view, as NAME.suffix in dir; returns the two paths.
+QPair<QString, QString> SaveBothViews(Window& w, const QTemporaryDir& dir, const QString& suffix) {
+  w.chart->ShowFit(LineData(12).fit, w.yuan.Menu);
+  const QString measured = dir.filePath("measured." + suffix);
+  Save(*w.chart, measured);
+  w.yuan.N2->trigger();
+  const QString residuals = dir.filePath("residuals." + suffix);
+  Save(*w.chart, residuals);
+  return {measured, residuals};
 }
 
 QStringList TickLabels(const ChartTicker& ticker, const QCPRange& range) {
@@ -496,16 +508,10 @@ void TestChart::longFooterStaysWhole() {
 void TestChart::pngShowsTheActiveView() {
   QTemporaryDir dir;
   Window w;
-  TChartDraw& chart = *w.chart;
-  chart.ShowFit(LineData(12).fit, w.yuan.Menu);
-  const QString measuredPath = dir.filePath("measured.png");
-  chart.SavePng(measuredPath);
-  w.yuan.N2->trigger();
-  const QString residualsPath = dir.filePath("residuals.png");
-  chart.SavePng(residualsPath);
-
-  const QImage measured(measuredPath);
-  const QImage residuals(residualsPath);
+  const TChartDraw& chart = *w.chart;
+  const auto [measuredPath, residualsPath] = SaveBothViews(w, dir, "png");
+  const QImage measured = QImage(measuredPath).convertToFormat(QImage::Format_RGB32);
+  const QImage residuals = QImage(residualsPath).convertToFormat(QImage::Format_RGB32);
   QCOMPARE(measured.size(), chart.size());
   QCOMPARE(residuals.size(), chart.size());
   // Red measured markers, lime fitted markers on a blue line; fuchsia
@@ -522,7 +528,10 @@ void TestChart::pngShowsTheActiveView() {
   const QColor infoBk(255, 255, 225);
   QCOMPARE(measured.pixelColor(0, 0), infoBk);
   const QRect plot = chart.axisRect()->rect();
-  QCOMPARE(measured.pixelColor(plot.center() + QPoint(3, 3)), infoBk);
+  int background = 0;
+  for (int y = plot.top(); y <= plot.bottom(); ++y)
+    for (int x = plot.left(); x <= plot.right(); ++x) background += measured.pixelColor(x, y) == infoBk;
+  QVERIFY(background > plot.width() * plot.height() / 2);
 }
 
 // A real reader of metafiles (libwmf) finds the view that was showing: the
@@ -530,13 +539,7 @@ void TestChart::pngShowsTheActiveView() {
 void TestChart::metafileShowsTheActiveView() {
   QTemporaryDir dir;
   Window w;
-  TChartDraw& chart = *w.chart;
-  chart.ShowFit(LineData(12).fit, w.yuan.Menu);
-  const QString measuredPath = dir.filePath("measured.wmf");
-  chart.SaveMetafile(measuredPath);
-  w.yuan.N2->trigger();
-  const QString residualsPath = dir.filePath("residuals.wmf");
-  chart.SaveMetafile(residualsPath);
+  const auto [measuredPath, residualsPath] = SaveBothViews(w, dir, "wmf");
 
   const auto fills = [](const QString& wmf) {
     QFile file(wmf);
