@@ -88,7 +88,7 @@ TChartDraw::TChartDraw(QWidget* parent)
   SeriesNiHe->SetMarkerFill(kLime);
   StyleSeries(SeriesPianCha, kRed, true, 15);
   SeriesPianCha->SetMarksVisible(true);
-  EnterView(false, nullptr);
+  EnterView(false);
 
   connect(this, &QCustomPlot::beforeReplot, this, &TChartDraw::Prepare);
 }
@@ -109,22 +109,27 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
     SeriesPianCha->AddPoint(x, fit.Residuals[i], noLabel, kFuchsia);
   }
   SetFooterText(QString::fromStdString(fit.FooterText));
-  EnterView(false, nullptr);
+  EnterView(false);
   for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})
     series->SetMarksVisible(false);
   SetPopupMenu(popupYuan);
 }
 
-void TChartDraw::ShowMeasuredView(QMenu* popupYuan) { EnterView(false, popupYuan); }
+void TChartDraw::ShowMeasuredView(QMenu* popupYuan) {
+  EnterView(false);
+  SetPopupMenu(popupYuan);
+}
 
-void TChartDraw::ShowResidualsView(QMenu* popupChanCha) { EnterView(true, popupChanCha); }
+void TChartDraw::ShowResidualsView(QMenu* popupChanCha) {
+  EnterView(true);
+  SetPopupMenu(popupChanCha);
+}
 
-// Sets the three Active flags of a view, then (when given) its menu.
-void TChartDraw::EnterView(bool residuals, QMenu* menu) {
+// The Active flags of a view: the residuals alone, or the other two.
+void TChartDraw::EnterView(bool residuals) {
   SeriesPianCha->SetActive(residuals);
   SeriesYuan->SetActive(!residuals);
   SeriesNiHe->SetActive(!residuals);
-  if (menu) SetPopupMenu(menu);
 }
 
 QString TChartDraw::FooterText() const { return footer_->text(); }

@@ -58,7 +58,7 @@ class TChartDraw : public QCustomPlot {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void EnterView(bool residuals, QMenu* menu);
+  void EnterView(bool residuals);
   void FitAxis(QCPAxis* axis, bool horizontal, const std::initializer_list<ChartSeries*>& series);
   [[noreturn]] void ThrowCannotWrite(const QString& path) const;
 

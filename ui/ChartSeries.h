@@ -34,7 +34,6 @@ class ChartSeries : public QCPGraph {
   // Pixels between a point and the bottom of its value mark.
   void SetArrowLength(int pixels);
   int ArrowLength() const { return arrowLength_; }
-  QFont MarksFont() const { return marksFont_; }
   // Pixels the axes must leave beside the outermost points so that their
   // markers, and above them their marks, are not cut off.
   double MarkerReach() const;
