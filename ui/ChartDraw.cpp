@@ -11,7 +11,7 @@
 
 namespace {
 
-// The colours of the system palette the chart is specified in.
+// The system palette's colours the chart uses (clInfoBk, clGreen, ...).
 const QColor kInfoBk(255, 255, 225);
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
