@@ -1,0 +1,33 @@
+#include "DrawCommand.h"
+
+#include "Texts.h"
+
+namespace corvan {
+
+FitKind DrawFitKind(const CommandState& cmd) {
+  return cmd.yAxB1Checked && !cmd.multiChecked ? FitKind::PowerLaw : FitKind::Polynomial;
+}
+
+std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host) {
+  if (!state.Cmd.jiSuanChecked) {
+    host.ShowNotice(texts::kNoNewFit);
+    return std::nullopt;
+  }
+  DrawnFit drawn;
+  // A fit is refused without a data set, so both are present here unless the
+  // state was built by hand; then the chart is shown empty rather than read
+  // through a missing array.
+  if (state.Data && state.Coef) {
+    drawn.X = state.Data->X();
+    drawn.Y = state.Data->Y();
+    drawn.NumPoints = state.NumPoints;
+    drawn.Fit = AssessFit(drawn.X, drawn.Y, drawn.NumPoints, DrawFitKind(state.Cmd),
+                          state.Coef.get(), state.MMax);
+  } else {
+    drawn.Fit.FooterText = texts::kFooterStart;
+  }
+  state.Cmd.drawChecked = true;
+  return drawn;
+}
+
+}  // namespace corvan

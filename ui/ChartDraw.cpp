@@ -1,0 +1,202 @@
+#include "ChartDraw.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ChartTicker.h"
+#include "Texts.h"
+
+namespace {
+
+// The system palette's colours the chart uses (clInfoBk, clGreen, ...).
+const QColor kInfoBk(255, 255, 225);
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kFuchsia(255, 0, 255);
+const QColor kLime(0, 255, 0);
+
+constexpr char kBottomPattern[] = "#,##0.######";
+constexpr char kValuePattern[] = "#,##0.########";
+
+// A family this system may lack is still requested by its name: fontconfig
+// then substitutes an installed font, and Qt falls back per character to one
+// that has the Chinese glyphs.
+QFont TextFont(const char* family, int pixelSize) {
+  QFont font(QString::fromUtf8(family));
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QFont TitleFont() { return TextFont("仿宋_GB2312", 13); }
+QFont LabelFont() { return TextFont("Arial", 11); }
+
+void StyleAxis(QCPAxis* axis, const char* title, const char* pattern, int ticksInside,
+               int ticksOutside) {
+  axis->setLabel(QString::fromUtf8(title));
+  axis->setLabelFont(TitleFont());
+  axis->setLabelColor(kGreen);
+  axis->setTicker(QSharedPointer<ChartTicker>::create(pattern));
+  axis->setTickLabelFont(LabelFont());
+  axis->setTickLabelColor(kGreen);
+  const QPen line(Qt::black, 1);
+  axis->setBasePen(line);
+  axis->setTickPen(line);
+  axis->setSubTickPen(line);
+  axis->setTickLength(ticksInside, ticksOutside);
+  axis->setSubTickLength(ticksInside > 0 ? 2 : 0, ticksOutside > 0 ? 2 : 0);
+  axis->grid()->setZeroLinePen(Qt::NoPen);
+}
+
+void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrowLength) {
+  series->SetSeriesColour(colour);
+  series->SetLineVisible(line);
+  series->SetArrowLength(arrowLength);
+}
+
+}  // namespace
+
+TChartDraw::TChartDraw(QWidget* parent)
+    : QCustomPlot(parent),
+      SeriesYuan(new ChartSeries(xAxis, yAxis)),
+      SeriesNiHe(new ChartSeries(xAxis, yAxis)),
+      SeriesPianCha(new ChartSeries(xAxis, yAxis2)),
+      title_(new ChartText(this, QString::fromUtf8(corvan::texts::kChartTitle), TitleFont(), kGreen)),
+      footer_(new ChartText(this, QString::fromUtf8(corvan::texts::kFooterStart), TitleFont(), kGreen)) {
+  namespace t = corvan::texts;
+  setBackground(kInfoBk);
+  axisRect()->setBackground(Qt::NoBrush);  // the back wall lets the chart's colour through
+  legend->setVisible(false);
+
+  plotLayout()->setMargins(QMargins(3, 5, 3, 3));
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, title_);
+  plotLayout()->addElement(2, 0, footer_);
+
+  StyleAxis(xAxis, t::kAxisX, kBottomPattern, 0, 4);
+  StyleAxis(yAxis, t::kAxisLeft, kValuePattern, 5, 0);
+  StyleAxis(yAxis2, t::kAxisRight, kValuePattern, 5, 0);
+  yAxis2->setTickLabels(true);
+  yAxis2->grid()->setVisible(false);
+  xAxis2->setVisible(false);
+
+  StyleSeries(SeriesYuan, kFuchsia, false, 8);
+  StyleSeries(SeriesNiHe, kBlue, true, 8);
+  SeriesNiHe->SetMarkerFill(kLime);
+  StyleSeries(SeriesPianCha, kRed, true, 15);
+  SeriesPianCha->SetMarksVisible(true);
+  EnterView(false);
+
+  connect(this, &QCustomPlot::beforeReplot, this, &TChartDraw::Prepare);
+}
+
+void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
+  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha}) {
+    series->Clear();
+    series->Reserve(drawn.NumPoints);
+  }
+  const corvan::FitAssessment& fit = drawn.Fit;
+  Q_ASSERT(fit.Fitted.size() >= size_t(drawn.NumPoints));
+  Q_ASSERT(fit.Residuals.size() >= size_t(drawn.NumPoints));
+  const QString noLabel;
+  for (int32_t i = 0; i < drawn.NumPoints; ++i) {
+    const double x = drawn.X[i];
+    SeriesYuan->AddPoint(x, drawn.Y[i], noLabel, kRed);
+    SeriesNiHe->AddPoint(x, fit.Fitted[i], noLabel, kBlue);
+    SeriesPianCha->AddPoint(x, fit.Residuals[i], noLabel, kFuchsia);
+  }
+  SetFooterText(QString::fromStdString(fit.FooterText));
+  EnterView(false);
+  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})
+    series->SetMarksVisible(false);
+  SetPopupMenu(popupYuan);
+}
+
+void TChartDraw::ShowMeasuredView(QMenu* popupYuan) {
+  EnterView(false);
+  SetPopupMenu(popupYuan);
+}
+
+void TChartDraw::ShowResidualsView(QMenu* popupChanCha) {
+  EnterView(true);
+  SetPopupMenu(popupChanCha);
+}
+
+// The Active flags of a view: the residuals alone, or the other two.
+void TChartDraw::EnterView(bool residuals) {
+  SeriesPianCha->SetActive(residuals);
+  SeriesYuan->SetActive(!residuals);
+  SeriesNiHe->SetActive(!residuals);
+}
+
+QString TChartDraw::FooterText() const { return footer_->text(); }
+
+void TChartDraw::SetFooterText(const QString& text) {
+  footer_->setText(text);
+  replot(rpQueuedReplot);
+}
+
+QString TChartDraw::TitleText() const { return title_->text(); }
+
+void TChartDraw::SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+
+void TChartDraw::contextMenuEvent(QContextMenuEvent* event) {
+  if (popupMenu_) popupMenu_->popup(event->globalPos());
+  event->accept();
+}
+
+// The room left beyond the data is counted in pixels, so the axes are fitted
+// once to find the layout (a first draw, a new size, wider tick labels) and
+// again in it.  A widget not yet shown has had no resize event, hence the
+// viewport taken from its geometry.
+void TChartDraw::Prepare() {
+  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha}) series->Commit();
+  setViewport(rect());
+  for (int pass = 0; pass < 2; ++pass) {
+    FitAxis(xAxis, true, {SeriesYuan, SeriesNiHe, SeriesPianCha});
+    FitAxis(yAxis, false, {SeriesYuan, SeriesNiHe});
+    FitAxis(yAxis2, false, {SeriesPianCha});
+    if (pass == 0) updateLayout();
+  }
+}
+
+// An axis is shown while an active series is plotted against it, and then
+// spans those series' finite values.  Beyond that span it leaves the pixels
+// their markers reach and, above the top, those their visible marks need: a
+// point at the edge keeps its whole circle and its mark stays in the plot.
+void TChartDraw::FitAxis(QCPAxis* axis, bool horizontal,
+                         const std::initializer_list<ChartSeries*>& series) {
+  bool used = false;
+  bool found = false;
+  QCPRange span;
+  double padLow = 0;
+  double padHigh = 0;
+  for (ChartSeries* s : series) {
+    if (!s->Active()) continue;
+    used = true;
+    QCPRange r;
+    if (!(horizontal ? s->FiniteKeyRange(r) : s->FiniteValueRange(r))) continue;
+    if (found) span.expand(r);
+    else span = r;
+    found = true;
+    padLow = std::max(padLow, s->MarkerReach());
+    padHigh = std::max(padHigh, horizontal || !s->MarksVisible() ? s->MarkerReach() : s->MarkReach());
+  }
+  axis->setVisible(used);
+  if (!found) return;
+
+  if (span.size() == 0) {
+    const double half = span.lower == 0 ? 1 : std::abs(span.lower) / 10;
+    span = QCPRange(span.lower - half, span.upper + half);
+  }
+  const double pixels = horizontal ? axisRect()->width() : axisRect()->height();
+  const double free = pixels - padLow - padHigh;
+  if (free > 10) {
+    const double perPixel = span.size() / free;
+    span = QCPRange(span.lower - padLow * perPixel, span.upper + padHigh * perPixel);
+  }
+  if (QCPRange::validRange(span)) axis->setRange(span);
+}

@@ -1,0 +1,68 @@
+// The chart of the main window: the measured points, the fitted values and
+// the residuals of the last fit, with a title, a footer line and two views.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <qcustomplot.h>
+
+#include "ChartSeries.h"
+#include "ChartText.h"
+#include "DrawCommand.h"
+
+class QMenu;
+
+class TChartDraw : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  explicit TChartDraw(QWidget* parent = nullptr);
+
+  // Owned by the chart.
+  ChartSeries* const SeriesYuan;     // measured points, left axis
+  ChartSeries* const SeriesNiHe;     // fitted values, left axis
+  ChartSeries* const SeriesPianCha;  // residuals, right axis
+
+  // The draw command's chart steps: empties the three series, fills them
+  // from drawn in data-set order (measured red, fitted blue, residuals
+  // fuchsia), writes its footer, enters the measured and fitted view with
+  // popupYuan as context menu, and hides every value mark.
+  void ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan);
+  // The two views.  Neither touches the points, the marks or the footer.
+  void ShowMeasuredView(QMenu* popupYuan);
+  void ShowResidualsView(QMenu* popupChanCha);
+
+  QString FooterText() const;
+  void SetFooterText(const QString& text);
+  QString TitleText() const;
+  ChartText* Title() const { return title_; }
+  ChartText* Footer() const { return footer_; }
+
+  // The menu a right click opens; none when null.  Not owned.
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu);
+
+  // Write the chart as it shows now (view, titles, axes, footer, marks),
+  // covering the widget's area.  A file that cannot be written throws
+  // corvan::Error("无法保存图像：" + path); the chart stays as it was.
+  void SaveMetafile(const QString& path);  // 16-bit WMF, placeable header
+  void SavePng(const QString& path);
+  void SavePdf(const QString& path);
+
+  // Commits pending points and sets the axes: each shown only while an
+  // active series uses it, each spanning its active series with room for
+  // their markers and marks.  Runs before every replot and every export.
+  void Prepare();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void EnterView(bool residuals);
+  void FitAxis(QCPAxis* axis, bool horizontal, const std::initializer_list<ChartSeries*>& series);
+  [[noreturn]] void ThrowCannotWrite(const QString& path) const;
+
+  ChartText* title_;
+  ChartText* footer_;
+  QPointer<QMenu> popupMenu_;
+};

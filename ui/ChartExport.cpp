@@ -1,0 +1,27 @@
+// Writing the chart to picture files through Qt's own writers.  Every export
+// draws the chart as it shows now at the widget's size, then lays the widget
+// out again, so that the chart on screen stays as it was whether the write
+// succeeds or not.
+#include <string>
+
+#include "ChartDraw.h"
+#include "Errors.h"
+#include "Texts.h"
+
+void TChartDraw::ThrowCannotWrite(const QString& path) const {
+  throw corvan::Error(std::string(corvan::texts::kCannotWriteChart) + path.toStdString());
+}
+
+void TChartDraw::SavePng(const QString& path) {
+  Prepare();
+  const bool saved = savePng(path, width(), height());
+  replot(rpQueuedReplot);
+  if (!saved) ThrowCannotWrite(path);
+}
+
+void TChartDraw::SavePdf(const QString& path) {
+  Prepare();
+  const bool saved = savePdf(path, width(), height());
+  replot(rpQueuedReplot);
+  if (!saved) ThrowCannotWrite(path);
+}

@@ -1,0 +1,16 @@
+// Writing the chart as a Windows metafile, the picture format the save
+// command offers.  Like the other exports it leaves the chart on screen as it
+// was, and reports a file it cannot write by throwing.
+#include "ChartDraw.h"
+#include "WmfPaintDevice.h"
+
+void TChartDraw::SaveMetafile(const QString& path) {
+  Prepare();
+  WmfPaintDevice device(path, size());
+  QCPPainter painter(&device);
+  const bool painted = painter.isActive();
+  if (painted) toPainter(&painter, width(), height());
+  painter.end();
+  replot(rpQueuedReplot);
+  if (!painted || !device.save()) ThrowCannotWrite(path);
+}
