@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "CentreOnScreen.h"
+#include "DrawCommand.h"
 #include "Errors.h"
 #include "FileDialogFilter.h"
 #include "FitCommand.h"
@@ -180,6 +181,12 @@ void TFrmMain::BuildPanels() {
   PanDrawLayout = new QVBoxLayout(PanDraw);
   PanDrawLayout->setObjectName(QStringLiteral("PanDrawLayout"));
   PanDrawLayout->setContentsMargins(0, 0, 0, 0);
+  ChartDraw = new TChartDraw(PanDraw);
+  ChartDraw->setObjectName(QStringLiteral("ChartDraw"));
+  PanDrawLayout->addWidget(ChartDraw);
+  PopupYuan = MakePopupYuan(this);
+  PopupChanCha = MakePopupChanCha(this);
+  ChartDraw->SetPopupMenu(PopupYuan.Menu);
   layout->addWidget(PanDraw);
 }
 
@@ -208,6 +215,14 @@ void TFrmMain::WireSignals() {
   connect(btnOpen, &QAction::triggered, this, &TFrmMain::btnOpenClick);
   connect(btnMulti, &QAction::triggered, this, &TFrmMain::btnMultiClick);
   connect(btnYAxB1, &QAction::triggered, this, &TFrmMain::btnYAxB1Click);
+  connect(btnDraw, &QAction::triggered, this, &TFrmMain::btnDrawClick);
+  connect(PopupYuan.N5, &QAction::triggered, this, &TFrmMain::N5Click);
+  connect(PopupYuan.N6, &QAction::triggered, this, &TFrmMain::N6Click);
+  connect(PopupYuan.N2, &QAction::triggered, this, &TFrmMain::N2Click);
+  connect(PopupYuan.N8, &QAction::triggered, this, &TFrmMain::N8Click);
+  connect(PopupChanCha.N9, &QAction::triggered, this, &TFrmMain::N9Click);
+  connect(PopupChanCha.N10, &QAction::triggered, this, &TFrmMain::N10Click);
+  connect(PopupChanCha.N11, &QAction::triggered, this, &TFrmMain::N11Click);
   connect(btnGuanYu, &QAction::triggered, this, &TFrmMain::btnGuanYuClick);
   connect(btnTuiChu, &QAction::triggered, this, &TFrmMain::btnTuiChuClick);
   connect(EditMMax, &QLineEdit::textChanged, this, &TFrmMain::EditMMaxChange);
@@ -327,13 +342,43 @@ void TFrmMain::btnOpenClick() {
 // A fit that fails raises its error to the top-level error display and
 // leaves every flag as it was.
 void TFrmMain::btnMultiClick() {
-  corvan::RunPolynomialFit(state, host_, solverLoader_);
+  corvan::RunPolynomialFit(state, host_, *solver_);
   SyncCommandState();
 }
 
 void TFrmMain::btnYAxB1Click() {
-  corvan::RunPowerLawFit(state, host_, solverLoader_);
+  corvan::RunPowerLawFit(state, host_, *solver_);
   SyncCommandState();
+}
+
+// Without a fit since the last load only the notice shows; otherwise the
+// chart panel opens at the settings-and-chart size with the new fit in the
+// measured and fitted view.
+void TFrmMain::btnDrawClick() {
+  const std::optional<corvan::DrawnFit> drawn = corvan::RunDrawCommand(state, host_);
+  if (!drawn) return;
+  PanDraw->show();
+  SetOuterSize(400, 450);
+  ChartDraw->ShowFit(*drawn, PopupYuan.Menu);
+  SyncCommandState();
+}
+
+void TFrmMain::N2Click() { ChartDraw->ShowResidualsView(PopupChanCha.Menu); }
+void TFrmMain::N10Click() { ChartDraw->ShowMeasuredView(PopupYuan.Menu); }
+void TFrmMain::N5Click() { ChartDraw->SeriesYuan->ToggleMarks(); }
+void TFrmMain::N6Click() { ChartDraw->SeriesNiHe->ToggleMarks(); }
+void TFrmMain::N9Click() { ChartDraw->SeriesPianCha->ToggleMarks(); }
+void TFrmMain::N8Click() { SaveChart(); }
+void TFrmMain::N11Click() { SaveChart(); }
+
+// The two save items of the chart's menus.  A file that cannot be written
+// raises its error to the top-level error display; the chart stays as it is.
+void TFrmMain::SaveChart() {
+  const SaveFileRequest request{QtNameFilters(U8(texts::kSaveFilter)),
+                                U8(texts::kSaveDefaultExt), QString()};
+  const std::optional<QString> chosen = dialogs_.AskSaveFileName(request);
+  if (!chosen) return;
+  ChartDraw->SaveMetafile(*chosen);
 }
 
 void TFrmMain::btnTuiChuClick() { close(); }

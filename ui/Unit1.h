@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include "ChartDraw.h"
+#include "ChartMenus.h"
 #include "Dialogs.h"
 #include "ExcelWorkbookReader.h"
 #include "LibrarySolverLoader.h"
@@ -37,6 +39,9 @@ class TFrmMain : public QMainWindow {
   QLineEdit* EditJindDu;
   QFrame* PanDraw;
   QVBoxLayout* PanDrawLayout;  // holds the chart, which fills the panel
+  TChartDraw* ChartDraw;
+  TPopupYuan PopupYuan;        // the chart's menu in the measured and fitted view
+  TPopupChanCha PopupChanCha;  // the chart's menu in the residuals view
   QMenu* N1;
   QAction* btnOpen;
   QMenu* btnJiSuan;  // its menuAction() carries the Checked and Enabled flags
@@ -50,6 +55,9 @@ class TFrmMain : public QMainWindow {
 
   corvan::UiHost& Host() { return host_; }
   Dialogs& Boxes() { return dialogs_; }
+  // The solver library the fit commands load; the program's own folder
+  // first unless a test sets another loader.
+  void SetSolverLoader(corvan::SolverLoader* loader) { solver_ = loader; }
   // The reader ".xls" files go to (the built-in workbook server unless a
   // test sets another); without one they count as unknown.
   void SetWorkbookReader(corvan::WorkbookReader* reader) { workbookReader_ = reader; }
@@ -75,8 +83,7 @@ class TFrmMain : public QMainWindow {
 
   void btnMultiClick();
   void btnYAxB1Click();
-  // The draw command and the chart's menu items.  They are defined, and
-  // wired in WireSignals, together with the chart.
+  // The draw command and the chart's menu items.
   void btnDrawClick();
   void N2Click();
   void N5Click();
@@ -96,10 +103,12 @@ class TFrmMain : public QMainWindow {
   void BuildMenu();
   void WireSignals();
   bool FilterKeyPress(QLineEdit* edit, QKeyEvent* event);
+  void SaveChart();
 
   Dialogs& dialogs_;
   QtUiHost host_;
   corvan::LibrarySolverLoader solverLoader_;  // the program's own folder first
+  corvan::SolverLoader* solver_ = &solverLoader_;
   corvan::automation::BuiltinServerFactory workbookServers_;
   corvan::automation::ExcelWorkbookReader excelReader_{workbookServers_};
   corvan::WorkbookReader* workbookReader_ = &excelReader_;
