@@ -1,6 +1,29 @@
 #include "BatchOptions.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace corvan {
+
+namespace {
+
+// The extension of a chart file, lower-cased: it picks the picture format.
+std::string ChartType(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string type = path.substr(dot + 1);
+  std::transform(type.begin(), type.end(), type.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return type;
+}
+
+}  // namespace
+
+bool IsChartType(const std::string& path) {
+  const std::string type = ChartType(path);
+  return type == "wmf" || type == "png" || type == "svg" || type == "pdf";
+}
 
 bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& options,
                        std::string& problem) {
@@ -58,6 +81,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
   }
   if (pointsGiven && (degreeGiven || powerGiven || !options.chartFile.empty())) {
     problem = "--points fits nothing: it takes no fit or chart options";
+    return false;
+  }
+  if (!options.chartFile.empty() && !IsChartType(options.chartFile)) {
+    problem = options.chartFile + ": the chart is written as .wmf, .png, .svg or .pdf";
     return false;
   }
   if (options.residuals && options.chartFile.empty()) {

@@ -22,6 +22,10 @@ struct BatchOptions {
   bool residuals = false;
 };
 
+// Whether path names a picture format the chart is saved in (by its
+// extension, without regard to case).
+bool IsChartType(const std::string& path);
+
 // Fills options from args (without the program name).  Returns false, with
 // problem saying why, on an unknown option, a missing value, a second data
 // file or none, or options that contradict each other.

@@ -2,23 +2,33 @@
 
 #include <unistd.h>
 
+#include <QApplication>
+#include <QFileInfo>
+
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <string>
 
-#include "Assessment.h"
+#include "ChartDraw.h"
+#include "DrawCommand.h"
 #include "Errors.h"
 #include "ExcelWorkbookReader.h"
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
 #include "OpenCommand.h"
+#include "QuietMessages.h"
 #include "Settings.h"
 #include "Texts.h"
 #include "WindowState.h"
 
 namespace corvan {
 namespace {
+
+// The chart panel of the main window: its outer width less the frame, and
+// the panel's height.
+constexpr int kChartWidth = 392;
+constexpr int kChartHeight = 313;
 
 std::string CurrentFolder() {
   std::string dir(4096, '\0');
@@ -60,9 +70,34 @@ void PrintPoints(const WindowState& state) {
   }
 }
 
+// The chart the window shows after a draw, at the size of its panel, saved
+// by the file's extension.  A chart needs an application object; without a
+// display it renders offscreen.
+int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  InstallQuietMessageHandler();
+  QApplication app(argc, argv);
+  TChartDraw chart;
+  chart.resize(kChartWidth, kChartHeight);
+  chart.ShowFit(drawn, nullptr);
+  if (options.residuals) chart.ShowResidualsView(nullptr);
+  const QString path = QString::fromLocal8Bit(options.chartFile.c_str());
+  const QString type = QFileInfo(path).suffix().toLower();
+  if (type == "wmf") {
+    chart.SaveMetafile(path);
+  } else if (type == "png") {
+    chart.SavePng(path);
+  } else if (type == "svg") {
+    chart.SaveSvg(path);
+  } else {
+    chart.SavePdf(path);  // the options admit no other type
+  }
+  return 0;
+}
+
 }  // namespace
 
-int RunBatch(const BatchOptions& options, BatchHost& host, int /*argc*/, char** /*argv*/) {
+int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv) {
   WindowState state;
   state.StartDir = CurrentFolder();
   state.OpenDir = state.StartDir;
@@ -87,11 +122,12 @@ int RunBatch(const BatchOptions& options, BatchHost& host, int /*argc*/, char** 
   // A fit that refused its data said so in a notice and set no flag.
   if (!state.Cmd.jiSuanChecked) return kBatchDataError;
 
-  const FitAssessment fit =
-      AssessFit(state.Data->X(), state.Data->Y(), state.NumPoints,
-                power ? FitKind::PowerLaw : FitKind::Polynomial, state.Coef.get(), state.MMax);
-  std::printf("%s\n", fit.FooterText.c_str());
-  return 0;
+  const std::optional<DrawnFit> drawn = RunDrawCommand(state, host);
+  if (!drawn) return kBatchOtherError;
+  std::printf("%s\n", drawn->Fit.FooterText.c_str());
+  std::fflush(stdout);
+  if (options.chartFile.empty()) return 0;
+  return SaveChart(options, *drawn, argc, argv);
 }
 
 }  // namespace corvan

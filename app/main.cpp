@@ -5,9 +5,11 @@
 
 #include "CorvanApplication.h"
 #include "QtDialogs.h"
+#include "QuietMessages.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
+  InstallQuietMessageHandler();
   QtDialogs dialogs;
   CorvanApplication app(argc, argv, dialogs);
   try {

@@ -48,6 +48,7 @@ class TChartDraw : public QCustomPlot {
   void SaveMetafile(const QString& path);  // 16-bit WMF, placeable header
   void SavePng(const QString& path);
   void SavePdf(const QString& path);
+  void SaveSvg(const QString& path);
 
   // Commits pending points and sets the axes: each shown only while an
   // active series uses it, each spanning its active series with room for

@@ -2,6 +2,8 @@
 // draws the chart as it shows now at the widget's size, then lays the widget
 // out again, so that the chart on screen stays as it was whether the write
 // succeeds or not.
+#include <QSaveFile>
+#include <QSvgGenerator>
 #include <string>
 
 #include "ChartDraw.h"
@@ -22,6 +24,30 @@ void TChartDraw::SavePng(const QString& path) {
 void TChartDraw::SavePdf(const QString& path) {
   Prepare();
   const bool saved = savePdf(path, width(), height());
+  replot(rpQueuedReplot);
+  if (!saved) ThrowCannotWrite(path);
+}
+
+// QSvgGenerator reports no write error of its own: the file is opened and
+// committed here, so that a failed write is seen and leaves no half file.
+void TChartDraw::SaveSvg(const QString& path) {
+  Prepare();
+  QSaveFile file(path);
+  bool saved = file.open(QIODevice::WriteOnly);
+  if (saved) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(size());
+    svg.setViewBox(rect());
+    svg.setTitle(TitleText());
+    QCPPainter painter;
+    saved = painter.begin(&svg);
+    if (saved) {
+      toPainter(&painter, width(), height());
+      painter.end();
+    }
+    saved = saved && file.commit();
+  }
   replot(rpQueuedReplot);
   if (!saved) ThrowCannotWrite(path);
 }

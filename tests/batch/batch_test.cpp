@@ -44,9 +44,9 @@ class BatchTool : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Copies a fixture into the scratch data folder and returns its path.
-  fs::path Fixture(const std::string& name) {
+  fs::path Fixture(const std::string& name, const std::string& folder = "batch") {
     const fs::path to = dir_ / "data" / name;
-    fs::copy_file(fs::path(CORVAN_FIXTURES) / "batch" / name, to);
+    fs::copy_file(fs::path(CORVAN_FIXTURES) / folder / name, to);
     return to;
   }
 
@@ -114,6 +114,50 @@ TEST_F(BatchTool, PointsPrintsTheDataSetAsRead) {
   EXPECT_FALSE(fs::exists(dir_ / "data" / "line-Result.txt"));
 }
 
+TEST_F(BatchTool, PointsShowWhatAWorkbookHolds) {
+  const fs::path book = Fixture("below-empty-rows.xls", "xls");
+  const ProgramRun run = Fit({"--points", book.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "0 0\n0 0\n3 30\n4 40\n5 50\n6 60\n7 70\n8 80\n");
+  const ProgramRun damaged = Fit({"--points", Fixture("header-text.xls", "xls").string()});
+  EXPECT_EQ(damaged.exitCode, 2);
+  EXPECT_NE(damaged.err.find("数据格式有误请核对"), std::string::npos);
+}
+
+TEST_F(BatchTool, ChartIsSavedInTheFormatItsExtensionNames) {
+  const fs::path data = Fixture("line.txt");
+  const struct {
+    const char* name;
+    std::string start;
+  } charts[] = {
+      {"chart.wmf", "\xD7\xCD\xC6\x9A"},
+      {"chart.PNG", "\x89PNG"},
+      {"chart.svg", "<?xml"},
+      {"chart.pdf", "%PDF"},
+  };
+  for (const auto& chart : charts) {
+    SCOPED_TRACE(chart.name);
+    const fs::path file = dir_ / chart.name;
+    const ProgramRun run = Fit({"--chart", file.string(), data.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "剩余标准偏差：0.000000<0.5   拟合效果好\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Slurp(file).substr(0, chart.start.size()), chart.start);
+  }
+}
+
+TEST_F(BatchTool, ResidualsViewDrawsOnlyTheResiduals) {
+  const fs::path data = Fixture("line.txt");
+  const fs::path measured = dir_ / "measured.svg";
+  const fs::path residuals = dir_ / "residuals.svg";
+  ASSERT_EQ(Fit({"--chart", measured.string(), data.string()}).exitCode, 0);
+  ASSERT_EQ(Fit({"--chart", residuals.string(), "--residuals", data.string()}).exitCode, 0);
+  // The residual axis title is drawn in one view only.
+  const std::string residualTitle = "残差值";
+  EXPECT_EQ(Slurp(measured).find(residualTitle), std::string::npos);
+  EXPECT_NE(Slurp(residuals).find(residualTitle), std::string::npos);
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> options;
@@ -133,6 +177,7 @@ TEST_F(BatchTool, FailuresGoToStderrWithTheirExitCode) {
       {"degree text", {"--degree", "x"}, "line.txt", 1, "'x' is not a valid integer value"},
       {"precision text", {"--precision", "0.0.1"}, "line.txt", 1, "依设备计算能力输入适当的小数"},
       {"unknown option", {"--bogus"}, "line.txt", 1, "unknown option --bogus"},
+      {"chart type", {"--chart", "c.gif"}, "line.txt", 1, "c.gif: the chart is written as"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
