@@ -3,8 +3,10 @@
 // the chart's own context menus, the draw refused after a new open, and the
 // save command writing a metafile, once through recorded answers and once
 // through the desktop's own file dialog.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,11 +14,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QCompleter>
-#include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cstring>
 #include <optional>
 
 #include "CorvanTestMain.h"
@@ -128,11 +129,13 @@ class FileDialogPerson : public QObject {
     }
     QTest::keyClicks(edit, *typed_);
     if (edit->completer() != nullptr) edit->completer()->popup()->hide();
-    QTimer::singleShot(0, this, &FileDialogPerson::RefuseQuestion);
+    QTimer::singleShot(0, this, &FileDialogPerson::AnswerQuestion);
     QTest::keyClick(edit, Qt::Key_Return);
   }
 
-  void RefuseQuestion() {
+  // A question after Enter is noted and answered yes, so that the dialog
+  // closes and the test can fail on it rather than wait.
+  void AnswerQuestion() {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       asked = true;
       box->done(QMessageBox::Yes);
