@@ -212,6 +212,15 @@ void TFrmMain::BuildMenu() {
 }
 
 void TFrmMain::WireSignals() {
+  // A checked item unchecks itself when clicked, whatever its command
+  // decides, also when the command stops early or fails.  The command state
+  // is shown again before the command's own slots (connected below), since
+  // a command that raises an error never returns to a slot after it; each
+  // command that changes the state shows it once more itself, and so does
+  // every menu as it opens.
+  for (QAction* item : {btnOpen, btnMulti, btnYAxB1, btnDraw}) {
+    connect(item, &QAction::triggered, this, &TFrmMain::SyncCommandState);
+  }
   connect(btnOpen, &QAction::triggered, this, &TFrmMain::btnOpenClick);
   connect(btnMulti, &QAction::triggered, this, &TFrmMain::btnMultiClick);
   connect(btnYAxB1, &QAction::triggered, this, &TFrmMain::btnYAxB1Click);
@@ -229,13 +238,6 @@ void TFrmMain::WireSignals() {
   connect(EditJindDu, &QLineEdit::textChanged, this, &TFrmMain::EditJindDuChange);
   EditMMax->installEventFilter(this);
   EditJindDu->installEventFilter(this);
-  // A checked item unchecks itself when clicked, whatever its command
-  // decides, also when the command stops early or fails.  The command state
-  // is shown again after the command's own slots (connected above) and
-  // before a menu opens.
-  for (QAction* item : {btnOpen, btnMulti, btnYAxB1, btnDraw}) {
-    connect(item, &QAction::triggered, this, &TFrmMain::SyncCommandState);
-  }
   connect(N1, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
   connect(btnJiSuan, &QMenu::aboutToShow, this, &TFrmMain::SyncCommandState);
 }
