@@ -25,6 +25,8 @@
 namespace {
 
 using namespace corvan::testing::biff;
+using corvan::automation::AutoRef;
+using corvan::automation::Variant;
 using corvan::testing::FakeUiHost;
 using corvan::testing::ProcessEnded;
 namespace fs = std::filesystem;
@@ -45,6 +47,11 @@ Bytes CompoundFile(const Bytes& stream) {
   Bytes out(bytes, bytes + gsf_output_size(memory));
   g_object_unref(memory);
   return out;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The byte offset of the directory entry named "Workbook" in a compound file.
@@ -200,8 +207,7 @@ TEST_F(HostileWorkbook, LoadsWhatIsThereOrEndsAsADamagedFile) {
   for (const HostileCase& c : Cases()) {
     SCOPED_TRACE(c.why);
     const fs::path path = dir_ / "hostile.xls";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    WriteFile(path, c.file);
     corvan::WindowState state;
     FakeUiHost host;
     bool ended = false;
@@ -228,6 +234,23 @@ TEST_F(HostileWorkbook, LoadsWhatIsThereOrEndsAsADamagedFile) {
       EXPECT_EQ(state.Data->Y()[r], float(2 * r));
     }
   }
+}
+
+// A used range of 65536 rows and 66835 columns holds more cells than a
+// 32-bit count can say: counting them fails as the call of a spreadsheet
+// server does, while its row count, all the reader asks, stays exact.
+TEST_F(HostileWorkbook, AUsedRangeTooLargeToCountFailsToCountItsCells) {
+  const fs::path path = dir_ / "wide.xls";
+  const Bytes file = CompoundFile(Workbook({}, {With(Rows(3), {MulRk(0xFFFF, 0xFFFF, 1300, 0)})}));
+  WriteFile(path, file);
+
+  corvan::automation::BuiltinServerFactory factory;
+  AutoRef app(factory.CreateObject("Excel.Application"));
+  AutoRef(app.Get("Workbooks")).Method("Open", {path.string()});
+  AutoRef sheet(AutoRef(app.Get("ActiveWorkBook")).Get("ActiveSheet"));
+  AutoRef used(sheet.Get("UsedRange"));
+  EXPECT_EQ(AutoRef(used.Get("Rows")).Get("Count"), Variant(int32_t(65536)));
+  EXPECT_THROW(used.Get("Count"), corvan::automation::AutomationError);
 }
 
 }  // namespace
