@@ -19,11 +19,10 @@ cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz -j"$(nproc)"
 
 # The text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
 # with memset instead of a new mapping makes the target several times
-# faster.  The libgsf leaks are matched by a frame below our call, which
-# only the slow unwinder sees.
+# faster.  The libgsf leaks are matched by a libgsf frame, which only the
+# slow unwinder finds in a library built without frame pointers.
 text_env=(ASAN_OPTIONS=clear_shadow_mmap_threshold=1073741824)
-workbook_env=(ASAN_OPTIONS=fast_unwind_on_malloc=0
-              LSAN_OPTIONS=suppressions=$root/automation/libgsf-leaks.supp)
+workbook_env=(LSAN_OPTIONS=suppressions=$root/automation/libgsf-leaks.supp:fast_unwind_on_malloc=0)
 
 # run TARGET SEEDS MAX_LEN ENV... [-- EXTRA FLAGS...]
 run() {

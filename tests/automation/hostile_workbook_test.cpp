@@ -236,6 +236,35 @@ TEST_F(HostileWorkbook, LoadsWhatIsThereOrEndsAsADamagedFile) {
   }
 }
 
+// Inputs on which the fuzz target once failed, each read as a file through
+// the open command: whatever they hold, they load, are too short or end as a
+// damaged file, all with exit code 0.
+TEST_F(HostileWorkbook, FuzzRegressionsEndAsAnyFileMay) {
+  corvan::automation::BuiltinServerFactory factory;
+  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberFormat{});
+  const fs::path regressions = fs::path(CORVAN_XLS_FIXTURES) / "../../fuzz/workbook/regressions";
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(regressions)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++count;
+    const fs::path path = dir_ / "regression.xls";
+    fs::copy_file(entry.path(), path, fs::copy_options::overwrite_existing);
+    corvan::WindowState state;
+    FakeUiHost host;
+    try {
+      corvan::OpenChosenFile(state, host, &reader, path.string());
+      EXPECT_GE(state.NumPoints, 3);
+    } catch (const ProcessEnded& end) {
+      EXPECT_EQ(end.code, 0);
+      ASSERT_EQ(host.Log().size(), 2u);
+      EXPECT_TRUE(host.Log()[0] == std::string("ShowErrorBox ") + corvan::texts::kDataFormatError ||
+                  host.Log()[0] == std::string("ShowErrorBox ") + corvan::texts::kTooFewPoints);
+    }
+    fs::current_path(folder_);
+  }
+  EXPECT_GT(count, 0);
+}
+
 // A used range of 65536 rows and 66835 columns holds more cells than a
 // 32-bit count can say: counting them fails as the call of a spreadsheet
 // server does, while its row count, all the reader asks, stays exact.
