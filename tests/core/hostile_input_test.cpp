@@ -19,6 +19,7 @@
 #include "Errors.h"
 #include "NumberScanner.h"
 #include "OpenCommand.h"
+#include "RecordingHost.h"
 #include "TextReader.h"
 #include "Texts.h"
 
@@ -34,19 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessEnded {
-  int code;
-};
-
-class RecordingHost : public corvan::UiHost {
- public:
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
-  [[noreturn]] void EndProcess(int code) override { throw ProcessEnded{code}; }
-
-  std::vector<std::string> notices;
-  std::vector<std::string> errorBoxes;
-};
+using corvan::testing::ProcessEnded;
+using corvan::testing::RecordingHost;
 
 // A scratch folder of its own for each test, removed with the test.
 class HostileText : public ::testing::Test {
@@ -70,23 +60,17 @@ class HostileText : public ::testing::Test {
 // in bytes, from the kernel's high-water mark.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-int64_t PeakMemory() {
+// A size field of /proc/self/status ("VmHWM", "VmSize"), in bytes.
+int64_t StatusBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1)) * 1024;
   }
   return -1;
 }
 
-int64_t VirtualSize() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
-  }
-  return -1;
-}
+int64_t PeakMemory() { return StatusBytes("VmHWM"); }
 
 // Past 2^31 bytes, so that any offset or count kept in 32 bits would wrap.
 // The sanitizer build reads byte by byte several times slower; there a
@@ -213,7 +197,7 @@ class ExitingHost : public corvan::UiHost {
 // chunk; the columns do not fit, so the allocation fails, and the open
 // command ends the process as for a damaged file.
 void OpenBeyondTheMemoryLimit(const std::string& path) {
-  const rlim_t cap = static_cast<rlim_t>(VirtualSize() + (int64_t{24} << 20));
+  const rlim_t cap = static_cast<rlim_t>(StatusBytes("VmSize") + (int64_t{24} << 20));
   const rlimit limit{cap, cap};
   if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
   corvan::WindowState state;

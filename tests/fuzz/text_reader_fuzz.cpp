@@ -21,11 +21,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../core/RecordingHost.h"
 #include "Errors.h"
 #include "NumberScanner.h"
 #include "TextReader.h"
 #include "Texts.h"
-#include "UiHost.h"
 #include "WindowState.h"
 
 namespace {
@@ -35,19 +35,7 @@ namespace {
   std::abort();
 }
 
-struct ProcessEnded {
-  int code;
-};
-
-// Records the boxes; ending the process unwinds back to the entry instead.
-class Host : public corvan::UiHost {
- public:
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowErrorBox(const std::string& text) override { errors.push_back(text); }
-  [[noreturn]] void EndProcess(int code) override { throw ProcessEnded{code}; }
-  std::vector<std::string> notices;
-  std::vector<std::string> errors;
-};
+using corvan::testing::ProcessEnded;
 
 // Larger inputs skip the split check: its packets, with their overhead,
 // must all fit the socket's send buffer, as nothing reads until they are in.
@@ -119,7 +107,7 @@ struct Outcome {
 
 Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
   corvan::WindowState state;
-  Host host;
+  corvan::testing::RecordingHost host;
   Outcome outcome{Outcome::kLoaded, {}};
   try {
     if (!corvan::ReadTextData(state, host, file.path())) {
@@ -129,7 +117,7 @@ Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
     outcome.kind = Outcome::kFormatError;
   } catch (const ProcessEnded& end) {
     if (end.code != 0) Fail("the process ended with a code other than 0");
-    if (host.errors.size() != 1 || host.errors[0] != corvan::texts::kTooFewPoints) {
+    if (host.errorBoxes.size() != 1 || host.errorBoxes[0] != corvan::texts::kTooFewPoints) {
       Fail("the process ended without the short-file box");
     }
     outcome.kind = Outcome::kTooFew;
