@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
 #include "NumberScanner.h"
 #include "OpenCommand.h"
 #include "RecordingHost.h"
@@ -73,8 +73,8 @@ int64_t StatusBytes(const std::string& field) {
 int64_t PeakMemory() { return StatusBytes("VmHWM"); }
 
 // Past 2^31 bytes, so that any offset or count kept in 32 bits would wrap.
-// The sanitizer build reads byte by byte several times slower; there a
-// quarter of it shows the same chunked reading in the same time.
+// The sanitizer build checks every byte read and is several times slower:
+// there a quarter of the size still shows that memory stays at one chunk.
 #ifdef CORVAN_ASAN
 constexpr int64_t kBlankFileSize = (int64_t{1} << 29) + 4096;
 #else
