@@ -85,8 +85,9 @@ class Range : public AutomationObject {
     if (SameMemberName(member, "Count")) {
       Expect(member, kind, false, args, 0, 0);
       if (asRows_) return rows_;
-      // A damaged file can spread cells over more of them than 32 bits
-      // count; a spreadsheet server fails such a count with an overflow.
+      // A damaged file can place cells so far apart that the range holds
+      // more cells than 32 bits count; a spreadsheet server fails such a
+      // count with an overflow.
       const int64_t cells = int64_t(rows_) * cols_;
       if (cells > INT32_MAX) throw AutomationError("Overflow");
       return int32_t(cells);
