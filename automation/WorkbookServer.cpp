@@ -1,6 +1,7 @@
 #include "WorkbookServer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,13 @@ class Range : public AutomationObject {
     }
     if (SameMemberName(member, "Count")) {
       Expect(member, kind, false, args, 0, 0);
-      return asRows_ ? rows_ : rows_ * cols_;
+      if (asRows_) return rows_;
+      // A damaged file can place cells so far apart that the range holds
+      // more cells than 32 bits count; a spreadsheet server fails such a
+      // count with an overflow.
+      const int64_t cells = int64_t(rows_) * cols_;
+      if (cells > INT32_MAX) throw AutomationError("Overflow");
+      return int32_t(cells);
     }
     if (SameMemberName(member, "Row")) {
       Expect(member, kind, false, args, 0, 0);

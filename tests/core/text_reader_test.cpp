@@ -16,6 +16,7 @@
 
 #include "Errors.h"
 #include "NumberScanner.h"
+#include "RecordingHost.h"
 #include "TextReader.h"
 #include "Texts.h"
 
@@ -23,21 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessEnded {
-  int code;
-};
-
-// Records the boxes; ends the "process" by throwing, as the reader must not
-// go on after EndProcess.
-class RecordingHost : public corvan::UiHost {
- public:
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
-  [[noreturn]] void EndProcess(int code) override { throw ProcessEnded{code}; }
-
-  std::vector<std::string> notices;
-  std::vector<std::string> errorBoxes;
-};
+using corvan::testing::ProcessEnded;
+using corvan::testing::RecordingHost;
 
 enum class Outcome { kLoaded, kTooFew, kFormatError, kCannotOpen };
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A bounded fuzzing run, separate from the test suite: builds the libFuzzer
+# targets with clang in build-fuzz/, replays each target's regression
+# fixtures, then fuzzes each for FUZZ_SECONDS (default 75) on a scratch copy
+# of its committed seeds in build-fuzz/corpus/, so the committed seeds stay
+# as they are.  Exits non-zero when a target fails; the failing input is left
+# in build-fuzz/findings/<target>/.
+#   scripts/fuzz.sh                  both targets, 75 s each
+#   FUZZ_SECONDS=1900 scripts/fuzz.sh   a long campaign
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${FUZZ_SECONDS:-75}
+
+scripts/deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORVAN_FUZZ=ON -DCORVAN_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz -j"$(nproc)"
+
+# The text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
+# with memset instead of a new mapping makes the target several times
+# faster.  The libgsf leaks are matched by a libgsf frame, which only the
+# slow unwinder finds in a library built without frame pointers.
+text_env=(ASAN_OPTIONS=clear_shadow_mmap_threshold=1073741824)
+workbook_env=(LSAN_OPTIONS=suppressions=$root/automation/libgsf-leaks.supp:fast_unwind_on_malloc=0)
+
+# run TARGET SEEDS MAX_LEN ENV... [-- EXTRA FLAGS...]
+run() {
+  local target=$1 seeds=$2 max_len=$3
+  shift 3
+  local env=() extra=()
+  while (($#)) && [[ $1 != -- ]]; do env+=("$1"); shift; done
+  if (($#)); then shift; extra=("$@"); fi
+
+  local corpus=build-fuzz/corpus/$target findings=build-fuzz/findings/$target
+  mkdir -p "$corpus" "$findings"
+  find "$seeds" -maxdepth 1 -type f -exec cp -n {} "$corpus"/ \;
+  if compgen -G "$seeds/regressions/*" >/dev/null; then
+    echo "== $target: regression fixtures"
+    env "${env[@]}" "build-fuzz/bin/$target" -runs=1 "$seeds"/regressions/*
+  fi
+  echo "== $target: ${seconds}s"
+  env "${env[@]}" "build-fuzz/bin/$target" "${extra[@]}" -max_len="$max_len" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$corpus"
+}
+
+run text_reader_fuzz tests/fuzz/text 16384 "${text_env[@]}" -- -dict=tests/fuzz/text.dict
+run workbook_fuzz tests/fuzz/workbook 16384 "${workbook_env[@]}"

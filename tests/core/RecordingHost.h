@@ -1,0 +1,28 @@
+// A UiHost for tests of the readers: records the boxes it is asked to show,
+// and ends the "process" by throwing ProcessEnded, which lies outside
+// std::exception so that no handler of the code under test takes it, as a
+// real exit leaves none behind to run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "UiHost.h"
+
+namespace corvan::testing {
+
+struct ProcessEnded {
+  int code;
+};
+
+class RecordingHost : public UiHost {
+ public:
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  void ShowErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
+  [[noreturn]] void EndProcess(int code) override { throw ProcessEnded{code}; }
+
+  std::vector<std::string> notices;
+  std::vector<std::string> errorBoxes;
+};
+
+}  // namespace corvan::testing
