@@ -17,12 +17,23 @@ struct ProcessEnded {
 
 class RecordingHost : public UiHost {
  public:
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
-  [[noreturn]] void EndProcess(int code) override { throw ProcessEnded{code}; }
+  void ShowNotice(const std::string& text) override {
+    notices.push_back(text);
+    shown.push_back("notice:" + text);
+  }
+  void ShowErrorBox(const std::string& text) override {
+    errorBoxes.push_back(text);
+    shown.push_back("error:" + text);
+  }
+  [[noreturn]] void EndProcess(int code) override {
+    shown.push_back("end:" + std::to_string(code));
+    throw ProcessEnded{code};
+  }
 
   std::vector<std::string> notices;
   std::vector<std::string> errorBoxes;
+  // Every box and the end, in order: "notice:TEXT", "error:TEXT", "end:N".
+  std::vector<std::string> shown;
 };
 
 }  // namespace corvan::testing

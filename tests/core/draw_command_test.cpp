@@ -2,26 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "DrawCommand.h"
+#include "RecordingHost.h"
 #include "Texts.h"
 
 namespace corvan {
 namespace {
 
-class RecordingHost : public UiHost {
- public:
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowErrorBox(const std::string& text) override { errors.push_back(text); }
-  [[noreturn]] void EndProcess(int code) override {
-    throw std::logic_error("EndProcess(" + std::to_string(code) + ")");
-  }
-  std::vector<std::string> notices;
-  std::vector<std::string> errors;
-};
+using testing::RecordingHost;
 
 // Three points (1, 2), (2, 8), (3, 18) fitted by the line -5 + 8x, with the
 // coefficients' array laid out as either fit leaves it.
@@ -58,7 +49,7 @@ TEST(DrawCommand, WithoutANewFitOnlyShowsTheNotice) {
 
     EXPECT_FALSE(RunDrawCommand(s, host).has_value());
     EXPECT_EQ(host.notices, std::vector<std::string>{texts::kNoNewFit});
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(host.errorBoxes.empty());
     EXPECT_EQ(s.Cmd.drawChecked, before.drawChecked);
     EXPECT_EQ(s.Cmd.multiChecked, before.multiChecked);
     EXPECT_EQ(s.Cmd.jiSuanEnabled, before.jiSuanEnabled);

@@ -7,29 +7,15 @@
 #include <vector>
 
 #include "OpenCommand.h"
+#include "RecordingHost.h"
 #include "Texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What the host was asked, in order.  The end of the process becomes a
-// throw of a type outside std::exception, as a real exit leaves no handler
-// behind to run either.
-struct ProcessEnded {
-  int code;
-};
-
-class RecordingHost : public corvan::UiHost {
- public:
-  void ShowNotice(const std::string& text) override { shown.push_back("notice:" + text); }
-  void ShowErrorBox(const std::string& text) override { shown.push_back("error:" + text); }
-  [[noreturn]] void EndProcess(int code) override {
-    shown.push_back("end:" + std::to_string(code));
-    throw ProcessEnded{code};
-  }
-  std::vector<std::string> shown;
-};
+using corvan::testing::ProcessEnded;
+using corvan::testing::RecordingHost;
 
 // Stands in for the workbook reader: loads two fixed points or fails as told.
 class FakeWorkbook : public corvan::WorkbookReader {
