@@ -25,7 +25,8 @@ fixtures=$2
 artifacts=$3
 
 if [[ "${4:-}" != "--inside" ]]; then
-  exec timeout 100 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$prefix" "$fixtures" "$artifacts" --inside
+  exec timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$0" "$prefix" "$fixtures" "$artifacts" --inside
 fi
 
 program=$prefix/bin/corvan
@@ -58,7 +59,7 @@ fail() {
 # Screenshot of the whole screen, numbered in road order.
 shot() {
   step=$((step + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
+  /usr/bin/import -window root "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
 }
 # Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
 wait_for() {
@@ -75,14 +76,15 @@ wait_for() {
 find_window() {
   timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
-gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; }
+# Whether no visible window is captioned exactly $1.
+gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$main")"; }
 has_size() {
   geometry
   [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]]
 }
-# Menus open after a short animation-free delay; key presses are paced so
-# that each reaches the menu that is open by then.
+# Key presses are paced so that each reaches the menu or submenu that the
+# one before it opened.
 keys() { xdotool key --delay 120 "$@"; }
 # Opens the menu bar's "文件" menu with a click on its title.
 open_file_menu() {
@@ -106,10 +108,12 @@ answer_dialog() {
   sleep 0.3
   shot "$3"
   keys Return
-  wait_for 10 gone "$dialog" "$1" || fail "dialog \"$1\" still open"
+  wait_for 10 gone "$1" || fail "dialog \"$1\" still open"
 }
 
 caption='Corvan\.exe   V1\.0'
+# Started in a folder of its own: the result files must land beside the
+# data, where the open command moves the working folder.
 cd "$work/start"
 QT_QPA_PLATFORM=xcb "$program" >"$artifacts/program.log" 2>&1 &
 pid=$!
@@ -210,7 +214,7 @@ sleep 0.3
 shot about
 eval "$(xdotool getwindowgeometry --shell --prefix ABOUT_ "$about")"
 xdotool mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
-wait_for 10 gone "$about" '关于' || fail "the About box stays open"
+wait_for 10 gone '关于' || fail "the About box stays open"
 shot about-closed
 
 # 10. "退出" > "退出".

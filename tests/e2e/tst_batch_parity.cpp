@@ -8,12 +8,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "CorvanTestMain.h"
 #include "Texts.h"
@@ -120,7 +122,7 @@ void TestBatchParity::sameResultsFromWindowAndBatch_data() {
   QTest::addColumn<QString>("fixture");
   const QDir fixtures(QStringLiteral(CORVAN_FIXTURES));
   const std::pair<const char*, const char*> sets[] = {
-      {"text", "*.txt"}, {"batch", "*"}, {"xls", "*.xls"}};
+      {"text", "*.txt"}, {"batch", "*"}, {"xls", "*.xls"}, {"lsq", "*.txt"}};
   for (const auto& [folder, pattern] : sets) {
     const QDir dir(fixtures.filePath(QLatin1String(folder)));
     for (const QString& name : dir.entryList({QLatin1String(pattern)}, QDir::Files)) {
