@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqcustomplot-dev
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
   libgtest-dev libgmock-dev
-  fonts-wqy-zenhei xvfb xauth xdotool
+  fonts-wqy-zenhei xvfb xauth xdotool imagemagick
   libwmf-bin
   clang libclang-rt-14-dev
 )

@@ -14,16 +14,7 @@ cmake --build "$build" --target xls_bench -j"$(nproc)" >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 book="$tmp/rows-65536.xls"
-/usr/bin/python3 - "$book" <<'PY'
-import sys
-import xlwt
-wb = xlwt.Workbook()
-ws = wb.add_sheet('Data')
-for r in range(65536):
-    ws.write(r, 0, r * 0.001)
-    ws.write(r, 1, (r % 1000) * 1.5 + 0.25)
-wb.save(sys.argv[1])
-PY
+/usr/bin/python3 bench/xls/make_book.py "$book"
 
 read -r ours ours_points < <("$build/bin/xls_bench" "$book" 5)
 read -r peer peer_points < <(/usr/bin/python3 - "$book" <<'PY'

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table: for each big job, our time and
+# peak memory beside the peer's, with the ratios (peer over ours: above 1,
+# ours is faster or smaller).
+#
+#   bench/run_all.sh [BUILD_DIR]          (default: build, Release)
+#
+# Each benchmark's own full table is kept in BUILD_DIR/bench-logs/.  Times
+# are each benchmark's own measure (best of several runs); peak memory is
+# the whole process's peak resident set (GNU time's %M), which the draw and
+# workbook benchmarks do not print themselves and which is measured here in
+# one extra run of each side.  Takes several minutes; on a shared machine
+# the times move with the load, the ratios less so.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=${1:-$root/build}
+"$root/scripts/deps.sh" bench
+[[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 --target textload_bench bench_solver QuelmarDll bench_draw xls_bench \
+  bench_assess >/dev/null
+build=$(cd "$build" && pwd)
+logs=$build/bench-logs
+mkdir -p "$logs"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python=(env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3)
+
+# Runs one benchmark's run.sh, keeping its table.
+run() {
+  local name=$1
+  shift
+  echo "running $name ..." >&2
+  "$@" >"$logs/$name.txt"
+}
+# Peak RSS in MiB of a command, its output dropped.
+peak() {
+  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
+  awk '{printf "%.0f", $1 / 1024}' "$work/rss"
+}
+# The fields of the line of a table that starts with $2 and holds $3.
+row() {
+  awk -v first="$2" -v has="$3" '$1 == first && (has == "" || index($0, has)) { print; exit }' \
+    "$logs/$1.txt"
+}
+
+run textload "$here/textload/run.sh"
+run solver "$here/solver/run.sh" "$build"
+run assess "$here/assess/run.sh" "$build"
+run draw "$here/draw/run.sh" "$build" 1000000
+run xls env BUILD_DIR="$build" "$here/xls/run.sh"
+
+# Loading: our reader beside numpy.loadtxt, the quicker of its peers here,
+# wall clock; the table's last six columns: wall x cpu x peak growth.
+read -r -a ours <<<"$(row textload 10000000 'corvan ReadTextData')"
+read -r -a peer <<<"$(row textload 10000000 'numpy.loadtxt float32')"
+load=("${ours[-6]}" "${peer[-6]}" "${ours[-2]}" "${peer[-2]}")
+
+# Fitting: points deg ours numpy ratio ours_MiB numpy_MiB.
+read -r -a fit <<<"$(awk '$1 == 10000000 && $2 == 9' "$logs/solver.txt")"
+# Assessing: points ours numpy ratio ours_MiB numpy_MiB ...
+read -r -a assess <<<"$(row assess 10000000 '')"
+# Drawing: points assess fill png(2) draw+png matplotlib ratio resize, in ms.
+read -r -a draw <<<"$(row draw 1000000 '')"
+draw_ours=$(awk -v ms="${draw[4]}" 'BEGIN { printf "%.3f", ms / 1000 }')
+draw_peer=$(awk -v ms="${draw[5]}" 'BEGIN { printf "%.3f", ms / 1000 }')
+draw_ours_mem=$(peak env QT_QPA_PLATFORM=offscreen "$build/bin/bench_draw" 1000000)
+draw_peer_mem=$(peak "${python[@]}" "$here/draw/mpl_draw.py" 1000000)
+
+# The workbook: the one bench/xls/run.sh reads.
+xls_ours=$(awk '/^corvan ExcelWorkbookReader/ { print $NF }' "$logs/xls.txt")
+xls_peer=$(awk '/^python3-xlrd open\+read/ { print $NF }' "$logs/xls.txt")
+"${python[@]}" "$here/xls/make_book.py" "$work/rows.xls"
+xls_ours_mem=$(peak "$build/bin/xls_bench" "$work/rows.xls" 1)
+xls_peer_mem=$(peak "${python[@]}" -c '
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+points = [(sheet.cell_value(r, 0), sheet.cell_value(r, 1)) for r in range(sheet.nrows)]
+' "$work/rows.xls")
+
+line() {  # job peer ours_s peer_s ours_MiB peer_MiB
+  awk -v job="$1" -v peer="$2" -v os="$3" -v ps="$4" -v om="$5" -v pm="$6" 'BEGIN {
+    printf "| %s | %s | %.3f | %.3f | %.1f | %.0f | %.0f | %.1f |\n", job, peer, os, ps, ps / os, om, pm, pm / om }'
+}
+echo "| job | peer | ours s | peer s | time ratio | ours MiB | peer MiB | memory ratio |"
+echo "|---|---|---:|---:|---:|---:|---:|---:|"
+line "load 10^7 pairs (180 MB text)" "numpy.loadtxt float32" "${load[@]}"
+line "fit 10^7 points, degree 9" "numpy.polyfit" "${fit[2]}" "${fit[3]}" "${fit[5]}" "${fit[6]}"
+line "assess 10^7 points, degree 9" "numpy polyval + std, float64" "${assess[1]}" "${assess[2]}" \
+  "${assess[4]}" "${assess[5]}"
+line "draw + render 10^6 points (PNG)" "matplotlib Agg" "$draw_ours" "$draw_peer" \
+  "$draw_ours_mem" "$draw_peer_mem"
+line "read a 65,536-row workbook" "python3-xlrd" "$xls_ours" "$xls_peer" "$xls_ours_mem" \
+  "$xls_peer_mem"
+echo "ratio: peer over ours. Full tables: $logs/" >&2
