@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Corvan needs to build, run and test, and only
-# those that are missing, so that a second run costs nothing.
+# Installs the Debian packages Corvan needs to build, run, test and package,
+# and only those that are missing, so that a second run costs nothing.
+# Recommendations are not installed, so every package a step needs is named
+# here, also one that another package only recommends (libwmf's fonts).
 #   scripts/deps.sh          build + run + test packages
 #   scripts/deps.sh bench    also the peers the benchmarks compare against
 set -euo pipefail
@@ -11,7 +13,8 @@ packages=(
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick
-  libwmf-bin
+  libwmf-bin fonts-urw-base35
+  dpkg-dev file
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
