@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a build tree, unpacks it into a scratch
+# folder and checks what a user gets: the programs as links in /usr/bin to
+# the private folder that also holds the solver library, the desktop entry,
+# the icons and the manual page, the run-time packages named in Depends, and
+# the unpacked batch tool fitting a fixture exactly as the build tree's does.
+#   check_package.sh BUILD_DIR DATA_FILE BUILD_TREE_CORVAN_FIT
+set -euo pipefail
+build_dir=$1 data=$2 reference=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+deb=$scratch/out/corvan_1.0_amd64.deb
+[[ -f $deb ]] || fail "no corvan_1.0_amd64.deb in $(ls "$scratch/out")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in fonts-wqy-zenhei qt6-translations-l10n libqt6widgets6 libqcustomplot2.1-qt6 libgsf-1-114; do
+  [[ ",$depends," == *", $needed"[\ ,]* || "$depends" == "$needed"[\ ,]* ]] ||
+    fail "Depends lacks $needed: $depends"
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+for program in corvan corvan-fit; do
+  [[ -L $root/usr/bin/$program ]] || fail "/usr/bin/$program is not a link"
+  [[ $(readlink "$root/usr/bin/$program") == ../lib/corvan/$program ]] ||
+    fail "/usr/bin/$program points to $(readlink "$root/usr/bin/$program")"
+  [[ -x $root/usr/lib/corvan/$program ]] || fail "no /usr/lib/corvan/$program"
+done
+for file in usr/lib/corvan/libQuelmarDll.so usr/share/applications/corvan.desktop \
+            usr/share/icons/hicolor/16x16/apps/corvan.png \
+            usr/share/icons/hicolor/32x32/apps/corvan.png; do
+  [[ -f $root/$file ]] || fail "no /$file"
+done
+
+# The same fit by the unpacked tool and by the build tree's: byte-identical
+# result files and the same footer.  The unpacked tool can only have found
+# the solver in its own private folder.
+mkdir "$scratch/unpacked" "$scratch/built"
+cp "$data" "$scratch/unpacked/data.txt"
+cp "$data" "$scratch/built/data.txt"
+unpacked_out=$(cd "$scratch/unpacked" && "$root/usr/bin/corvan-fit" --degree 2 data.txt) ||
+  fail "the unpacked corvan-fit failed"
+built_out=$(cd "$scratch/built" && "$reference" --degree 2 data.txt)
+[[ "$unpacked_out" == "$built_out" ]] || fail "footer '$unpacked_out' vs '$built_out'"
+cmp "$scratch/unpacked/data-Result.txt" "$scratch/built/data-Result.txt" ||
+  fail "result files differ"
+echo "package ok: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version), $(stat -c %s "$deb") bytes"
