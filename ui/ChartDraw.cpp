@@ -1,6 +1,7 @@
 #include "ChartDraw.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ TChartDraw::TChartDraw(QWidget* parent)
   setBackground(kInfoBk);
   axisRect()->setBackground(Qt::NoBrush);  // the back wall lets the chart's colour through
   legend->setVisible(false);
+  // A click gives the chart the keyboard focus for its copy key; Tab passes
+  // it by, so the edits keep their order.
+  setFocusPolicy(Qt::ClickFocus);
 
   plotLayout()->setMargins(QMargins(3, 5, 3, 3));
   plotLayout()->insertRow(0);
@@ -146,6 +150,15 @@ void TChartDraw::SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
 void TChartDraw::contextMenuEvent(QContextMenuEvent* event) {
   if (popupMenu_) popupMenu_->popup(event->globalPos());
   event->accept();
+}
+
+void TChartDraw::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyToClipboard();
+    event->accept();
+    return;
+  }
+  QCustomPlot::keyPressEvent(event);
 }
 
 // The room left beyond the data is counted in pixels, so the axes are fitted

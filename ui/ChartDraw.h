@@ -49,6 +49,10 @@ class TChartDraw : public QCustomPlot {
   void SavePng(const QString& path);
   void SavePdf(const QString& path);
   void SaveSvg(const QString& path);
+  // Puts the chart as it shows now on the clipboard, at its size on screen,
+  // as an image (offered as PNG and the other image types) and as SVG, for
+  // pasting into a document or a drawing program.
+  void CopyToClipboard();
 
   // Commits pending points and sets the axes: each shown only while an
   // active series uses it, each spanning its active series with room for
@@ -57,11 +61,16 @@ class TChartDraw : public QCustomPlot {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Ctrl+C (the desktop's copy key) copies the chart once a click has given
+  // it the focus.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void EnterView(bool residuals);
   void FitAxis(QCPAxis* axis, bool horizontal, const std::initializer_list<ChartSeries*>& series);
   [[noreturn]] void ThrowCannotWrite(const QString& path) const;
+  // Draws the chart as SVG into device, which must be open for writing.
+  bool WriteSvg(QIODevice* device);
 
   ChartText* title_;
   ChartText* footer_;

@@ -2,8 +2,13 @@
 // draws the chart as it shows now at the widget's size, then lays the widget
 // out again, so that the chart on screen stays as it was whether the write
 // succeeds or not.
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <memory>
 #include <string>
 
 #include "ChartDraw.h"
@@ -33,21 +38,30 @@ void TChartDraw::SavePdf(const QString& path) {
 void TChartDraw::SaveSvg(const QString& path) {
   Prepare();
   QSaveFile file(path);
-  bool saved = file.open(QIODevice::WriteOnly);
-  if (saved) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(size());
-    svg.setViewBox(rect());
-    svg.setTitle(TitleText());
-    QCPPainter painter;
-    saved = painter.begin(&svg);
-    if (saved) {
-      toPainter(&painter, width(), height());
-      painter.end();
-    }
-    saved = saved && file.commit();
-  }
+  const bool saved = file.open(QIODevice::WriteOnly) && WriteSvg(&file) && file.commit();
   replot(rpQueuedReplot);
   if (!saved) ThrowCannotWrite(path);
+}
+
+bool TChartDraw::WriteSvg(QIODevice* device) {
+  QSvgGenerator svg;
+  svg.setOutputDevice(device);
+  svg.setSize(size());
+  svg.setViewBox(rect());
+  svg.setTitle(TitleText());
+  QCPPainter painter;
+  if (!painter.begin(&svg)) return false;
+  toPainter(&painter, width(), height());
+  return painter.end();
+}
+
+void TChartDraw::CopyToClipboard() {
+  Prepare();
+  auto data = std::make_unique<QMimeData>();
+  data->setImageData(toPixmap(width(), height()).toImage());
+  QBuffer svg;
+  svg.open(QIODevice::WriteOnly);
+  if (WriteSvg(&svg)) data->setData(QStringLiteral("image/svg+xml"), svg.data());
+  replot(rpQueuedReplot);
+  QGuiApplication::clipboard()->setMimeData(data.release());
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 
 #include "CentreOnScreen.h"
 #include "DrawCommand.h"
+#include "DroppedFile.h"
 #include "Errors.h"
 #include "FileDialogFilter.h"
 #include "FitCommand.h"
@@ -70,6 +72,9 @@ QLineEdit* NewEdit(const char* name, const char* text, const char* hint, int top
   // Every typed character must pass the key filter; composed input would
   // bypass it.
   edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  // A file dropped on an edit opens it, as anywhere on the window, rather
+  // than typing its name past the key filter.
+  edit->setAcceptDrops(false);
   return edit;
 }
 
@@ -174,6 +179,8 @@ void TFrmMain::BuildPanels() {
   EditJindDu = NewEdit("EditJindDu", texts::kInitialPrecision, texts::kHintPrecision, 50,
                        PanMain);
   setTabOrder(EditMMax, EditJindDu);
+
+  setAcceptDrops(true);
 
   PanDraw = NewPanel("PanDraw", client);
   PanDraw->setFixedHeight(313);
@@ -335,10 +342,33 @@ void TFrmMain::btnOpenClick() {
                                 QtNameFilters(U8(texts::kOpenFilter))};
   const std::optional<QString> chosen = dialogs_.AskOpenFileName(request);
   if (!chosen) return;
-  corvan::OpenChosenFile(state, host_, workbookReader_, QFile::encodeName(*chosen).toStdString());
+  OpenChosen(*chosen);
+}
+
+void TFrmMain::OpenChosen(const QString& path) {
+  corvan::OpenChosenFile(state, host_, workbookReader_, QFile::encodeName(path).toStdString());
   SyncCommandState();
   FormShow();
   CentreOnScreen(this);
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+// The drag's source waits for the drop to finish, and the open command can
+// show a box or end the process: it runs from the event loop just after the
+// drop, as a menu click would, not inside it.
+void TFrmMain::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedFile(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  QMetaObject::invokeMethod(
+      this, [this, chosen = *path] { OpenChosen(chosen); }, Qt::QueuedConnection);
 }
 
 // A fit that fails raises its error to the top-level error display and

@@ -14,6 +14,9 @@
 #include "WorkbookReader.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -97,8 +100,15 @@ class TFrmMain : public QMainWindow {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // One local file dropped anywhere on the window is opened as if chosen in
+  // the open dialog; anything else is refused before the drop.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // The open command once a file has been chosen, by the dialog or a drop.
+  void OpenChosen(const QString& path);
   void BuildPanels();
   void BuildMenu();
   void WireSignals();
