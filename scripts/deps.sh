@@ -13,7 +13,7 @@ packages=(
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick
-  libwmf-bin fonts-urw-base35
+  libwmf-bin fonts-urw-base35 xclip
   dpkg-dev file
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,49 @@
+// A stand-in for a file manager in the end-to-end tests: a small window
+// captioned "drag source" that starts a real drag of the files named on its
+// command line (as file URLs, the way file managers offer them) when the
+// mouse is pressed on it and moved.
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+class DragSource : public QWidget {
+ public:
+  explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {
+    setWindowTitle(QStringLiteral("drag source"));
+    resize(120, 80);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { pressed_ = event->position().toPoint(); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position().toPoint() - pressed_).manhattanLength() < 4) return;
+    auto* data = new QMimeData;
+    data->setUrls(urls_);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+  }
+
+ private:
+  QList<QUrl> urls_;
+  QPoint pressed_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  QList<QUrl> urls;
+  for (int i = 1; i < argc; ++i) urls << QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i]));
+  DragSource source(urls);
+  source.move(0, 0);
+  source.show();
+  return app.exec();
+}

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# A file dragged from another program and dropped on the real window, and
+# the drawn chart copied with Ctrl+C, on a virtual X server with real input:
+#   1. two files dragged onto the window are refused (nothing opens);
+#   2. one data file dropped on the highest-power edit opens it: the fit
+#      and draw commands then work on it and the window grows to its chart;
+#   3. a click on the chart and Ctrl+C put the chart on the clipboard,
+#      which offers it as PNG (at the chart's size) and as SVG.
+#   drop_and_copy.sh PROGRAM DRAG_SOURCE FIXTURES ARTIFACTS
+set -euo pipefail
+if [[ "${5:-}" != "--inside" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" --inside
+fi
+program=$1 source=$2 fixtures=$3 artifacts=$4
+export QT_QPA_PLATFORM=xcb
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$artifacts/failure.png" 2>/dev/null || true
+  exit 1
+}
+wait_for() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+find_window() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+geometry() { eval "$(xdotool getwindowgeometry --shell "$main")"; }
+has_size() {
+  geometry
+  [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]]
+}
+keys() { xdotool key --delay 120 "$@"; }
+open_file_menu() {
+  geometry
+  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+  sleep 0.4
+}
+# Presses on the drag source, moves in steps onto the point ($1, $2) and
+# lets go there, as a hand on a mouse does.
+drag_to() {
+  local i
+  xdotool mousemove 60 40 mousedown 1
+  for ((i = 1; i <= 10; i++)); do
+    xdotool mousemove $((60 + ($1 - 60) * i / 10)) $((40 + ($2 - 40) * i / 10))
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+}
+start_source() {
+  "$source" "$@" >>"$artifacts/source.log" 2>&1 &
+  pids+=($!)
+  find_window 'drag source' >/dev/null || fail "no drag source"
+}
+stop_source() {
+  kill "${pids[-1]}" 2>/dev/null || true
+  wait "${pids[-1]}" 2>/dev/null || true
+  unset 'pids[-1]'
+}
+
+cp "$fixtures/lsq/syn13_exact_poly_deg3.txt" "$work/sample.txt"
+cp "$work/sample.txt" "$work/other.txt"
+cd "$work"
+"$program" >"$artifacts/program.log" 2>&1 &
+pids+=($!)
+main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
+wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
+
+# 1. Two files: refused, so the fit submenu stays greyed and no result file
+#    can come of a fit.
+start_source "$work/sample.txt" "$work/other.txt"
+geometry
+drag_to $((X + 260)) $((Y + 52))
+stop_source
+import -window root "$artifacts/1-two-files.png"
+open_file_menu
+keys Down Down Right Return Escape Escape
+sleep 0.5
+[[ ! -e $work/sample-Result.txt ]] || fail "a fit ran after two files were dropped"
+
+# 2. One file, dropped on the highest-power edit.
+start_source "$work/sample.txt"
+geometry
+drag_to $((X + 260)) $((Y + 52))
+stop_source
+import -window root "$artifacts/2-dropped.png"
+open_file_menu
+keys Down Down Right Return
+wait_for 10 test -s "$work/sample-Result.txt" || fail "no fit after the drop"
+open_file_menu
+keys Down Down Down Return
+wait_for 10 has_size 400 450 || fail "window is ${WIDTH}x$HEIGHT after the draw"
+sleep 0.5
+import -window root "$artifacts/3-drawn.png"
+
+# 3. Click the chart, Ctrl+C; the clipboard offers PNG and SVG.
+geometry
+xdotool mousemove $((X + 200)) $((Y + HEIGHT - 150)) click 1
+sleep 0.3
+xdotool key ctrl+c
+sleep 0.5
+targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o) || fail "nothing on the clipboard"
+echo "$targets" >"$artifacts/targets.txt"
+grep -qx 'image/png' <<<"$targets" || fail "no image/png on the clipboard: $targets"
+grep -qx 'image/svg+xml' <<<"$targets" || fail "no image/svg+xml on the clipboard: $targets"
+timeout 10 xclip -selection clipboard -t image/png -o >"$artifacts/copied.png"
+timeout 10 xclip -selection clipboard -t image/svg+xml -o >"$artifacts/copied.svg"
+size=$(identify -format '%wx%h' "$artifacts/copied.png") || fail "the copied PNG does not read"
+width=${size%x*} height=${size#*x}
+((width > 350 && width <= 400 && height > 280 && height <= 313)) ||
+  fail "the copied chart is ${size}, not the chart's size"
+grep -q '<svg' "$artifacts/copied.svg" || fail "the copied SVG is no SVG"
+echo "dropped, fitted, drawn and copied a ${size} chart"
