@@ -126,6 +126,8 @@ class TestFitCommands : public QObject {
   void failingLibraryChangesNoFlagAndNoFile();
   void fitWithoutDataSetOnlyTellsTheUser_data();
   void fitWithoutDataSetOnlyTellsTheUser();
+  void fitWithoutCoefficientsOnlyTellsTheUser_data();
+  void fitWithoutCoefficientsOnlyTellsTheUser();
   void powerLawRefusesValuesWithoutALogarithm_data();
   void powerLawRefusesValuesWithoutALogarithm();
   void unwritableResultFileReachesTheErrorDisplay_data();
@@ -449,6 +451,29 @@ void TestFitCommands::fitWithoutDataSetOnlyTellsTheUser() {
   QCOMPARE(ResultFilesUnder(dir_->path()), QStringList());
   ExpectFlags(before);
   QCOMPARE(CoefOf(w()), coefBefore);
+}
+
+void TestFitCommands::fitWithoutCoefficientsOnlyTellsTheUser_data() {
+  fitWithoutDataSetOnlyTellsTheUser_data();
+}
+
+// No highest power was ever accepted (a start-up whose edit held no valid
+// one): a fit has no array for the solver to fill, and must not crash.
+void TestFitCommands::fitWithoutCoefficientsOnlyTellsTheUser() {
+  QFETCH(bool, powerLaw);
+  Open(Write("data/data.txt", kLine));
+  w().state.Coef.reset();
+  w().state.MMax = 0;
+  const corvan::CommandState before = w().state.Cmd;
+  dialogs_.Clear();
+
+  Give(FitItem(powerLaw));
+
+  QCOMPARE(dialogs_.Shown(), QStringList{"notice:" + U8(texts::kNoHighestPower)});
+  QCOMPARE(solver_.loads, 0);
+  QCOMPARE(ResultFilesUnder(dir_->path()), QStringList());
+  ExpectFlags(before);
+  QVERIFY(!w().state.Coef);
 }
 
 void TestFitCommands::powerLawRefusesValuesWithoutALogarithm_data() {
