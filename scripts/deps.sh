@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick
   libwmf-bin
+  groff-base
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
