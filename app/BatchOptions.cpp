@@ -1,7 +1,13 @@
 #include "BatchOptions.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace corvan {
 
@@ -40,6 +46,14 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
       into = args[++i];
       return true;
     };
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+      return true;
+    }
+    if (a == "--version") {
+      options.version = true;
+      return true;
+    }
     if (a == "--degree") {
       if (!value(options.degreeText)) return false;
       degreeGiven = true;
@@ -94,6 +108,25 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
   options.mode = pointsGiven  ? BatchOptions::Mode::Points
                  : powerGiven ? BatchOptions::Mode::PowerLaw
                               : BatchOptions::Mode::Polynomial;
+  return true;
+}
+
+bool ResolveAgainstCaller(BatchOptions& options, std::string& problem) {
+  std::string* const paths[] = {&options.dataFile, &options.chartFile};
+  std::unique_ptr<char, decltype(&std::free)> folder(nullptr, &std::free);
+  for (std::string* path : paths) {
+    if (path->empty() || path->front() == '/') continue;
+    if (!folder) folder.reset(::getcwd(nullptr, 0));
+    if (!folder) {
+      problem = "the working folder is gone (";
+      problem.append(std::strerror(errno)).append("): give ").append(*path);
+      problem.append(" as an absolute path");
+      return false;
+    }
+    std::string absolute = folder.get();
+    if (absolute.back() != '/') absolute += '/';
+    *path = absolute.append(*path);
+  }
   return true;
 }
 

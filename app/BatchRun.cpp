@@ -1,7 +1,5 @@
 #include "BatchRun.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFileInfo>
 
@@ -19,6 +17,7 @@
 #include "OpenCommand.h"
 #include "QuietMessages.h"
 #include "Settings.h"
+#include "StartFolder.h"
 #include "Texts.h"
 #include "WindowState.h"
 
@@ -29,14 +28,6 @@ namespace {
 // the panel's height.
 constexpr int kChartWidth = 392;
 constexpr int kChartHeight = 313;
-
-std::string CurrentFolder() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return "./";
-  dir.resize(dir.find('\0'));
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
 
 // The settings as the window's edits would take them, except that a refused
 // text ends the run: a script must not get a fit with other settings than it
@@ -99,7 +90,7 @@ int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char
 
 int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv) {
   WindowState state;
-  state.StartDir = CurrentFolder();
+  state.StartDir = StartFolder();
   state.OpenDir = state.StartDir;
   if (!ApplySettings(options, state)) return kBatchOtherError;
 

@@ -3,10 +3,16 @@
 // readers, fits with the same solver library, and writes the same result file
 // next to the data file.
 //
-//   corvan-fit [--degree M | --power] [--precision P] DATAFILE
+//   corvan-fit [--degree M | --power] [--precision P]
+//              [--chart FILE [--residuals]] DATAFILE
+//   corvan-fit --points DATAFILE
+//   corvan-fit --help | -h | --version
 //
-// Exit codes: 0 success, 2 a data error (too few points, a damaged file,
-// power-law data that is not positive), 1 anything else.
+// Relative paths are taken from the caller's working folder.  Help and
+// version go to stdout; everything else the user is told goes to stderr.
+// Exit codes: 0 success (help and version included), 2 a data error (too
+// few points, a damaged file, power-law data that is not positive), 1
+// anything else.  corvan-fit(1) describes it for users.
 
 #include <cstdio>
 #include <cstring>
@@ -25,6 +31,18 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!corvan::ParseBatchOptions(args, options, problem)) {
     std::fprintf(stderr, "%s\n%s", problem.c_str(), corvan::kBatchUsage);
+    return corvan::kBatchOtherError;
+  }
+  if (options.help) {
+    std::printf("%s%s", corvan::kBatchUsage, corvan::kBatchHelp);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("corvan-fit %s\n", CORVAN_VERSION);
+    return 0;
+  }
+  if (!corvan::ResolveAgainstCaller(options, problem)) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
     return corvan::kBatchOtherError;
   }
   corvan::BatchHost host;

@@ -11,14 +11,19 @@ namespace corvan {
 
 namespace {
 
-// True, once the user has been told, when there is no data set to fit: the
-// submenu is also enabled by an open that read nothing.
-bool RefuseWithoutDataSet(const WindowState& state, UiHost& host) {
-  if (state.Data != nullptr && state.LnData != nullptr && state.NumPoints > 0) {
-    return false;
+// True, once the user has been told, when there is no data set to fit (the
+// submenu is also enabled by an open that read nothing) or no array for
+// the coefficients (a start-up that accepted no highest power).
+bool RefuseWithoutDataOrCoef(const WindowState& state, UiHost& host) {
+  if (state.Data == nullptr || state.LnData == nullptr || state.NumPoints <= 0) {
+    host.ShowNotice(texts::kNoDataLoaded);
+    return true;
   }
-  host.ShowNotice(texts::kNoDataLoaded);
-  return true;
+  if (state.Coef == nullptr || state.MMax < 1) {
+    host.ShowNotice(texts::kNoHighestPower);
+    return true;
+  }
+  return false;
 }
 
 // Loads the solver library and looks up its routine.  On success the library
@@ -61,7 +66,7 @@ int32_t FirstNonPositivePoint(const PointColumns& data, int32_t count) {
 }  // namespace
 
 void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
-  if (RefuseWithoutDataSet(state, host)) return;
+  if (RefuseWithoutDataOrCoef(state, host)) return;
   const TessivRoutine tessiv = LoadSolver(loader);
   tessiv(state.Data->Pointers(), state.Coef.get(), state.NumPoints, state.MMax,
          state.JindDu);
@@ -74,7 +79,7 @@ void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
 }
 
 void RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
-  if (RefuseWithoutDataSet(state, host)) return;
+  if (RefuseWithoutDataOrCoef(state, host)) return;
   // Refused before the library is touched: a logarithm of such a value has
   // no real answer, and a fit of NaN would be written out as a result.
   if (const int32_t bad = FirstNonPositivePoint(*state.Data, state.NumPoints)) {

@@ -12,14 +12,15 @@ namespace corvan {
 // once and unload it again, so that no library stays loaded between fits.
 // They then write the result file, named after DataFileName, in the
 // process's working folder, and only then set the flags of a finished fit:
-// a command that fails changes no flag and writes no file.  state.Coef must
-// hold MMax + 1 values.
+// a command that fails changes no flag and writes no file.
 //
-// Without a data set each shows the notice "还没有打开数据文件" and does
-// nothing else.  Each throws Error with "Can't Load Library!",
-// "Can't Get Proc Tessiv Address!" (the library unloaded first),
-// "Can't Free!" (the routine has already filled Coef) or
-// "无法写入结果文件：NAME".
+// Without a data set each shows the notice "还没有打开数据文件", and without
+// a coefficient array (no highest power was ever accepted) the notice
+// "还没有设定多项式拟合的最高次幂"; either way it does nothing else: the
+// solver is not called and no file is written.  Each throws Error with
+// "Can't Load Library!", "Can't Get Proc Tessiv Address!" (the library
+// unloaded first), "Can't Free!" (the routine has already filled Coef) or
+// "无法写入结果文件：PATH（REASON）", the old result file then untouched.
 
 // Polynomial fit of degree MMax: Coef[0..MMax] from the points in Data.
 void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader);

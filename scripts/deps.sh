@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick
   libwmf-bin fonts-urw-base35 xclip
-  dpkg-dev file
+  dpkg-dev file groff-base
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then

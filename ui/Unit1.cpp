@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <filesystem>
 
 #include "CentreOnScreen.h"
 #include "DrawCommand.h"
@@ -22,6 +21,7 @@
 #include "GuanYuU.h"
 #include "OpenCommand.h"
 #include "Settings.h"
+#include "StartFolder.h"
 #include "Texts.h"
 
 TFrmMain* FrmMain = nullptr;
@@ -306,10 +306,10 @@ bool TFrmMain::FilterKeyPress(QLineEdit* edit, QKeyEvent* event) {
   return false;
 }
 
+// Started from a folder that is gone, the home folder stands in for it:
+// every step below must still run.
 void TFrmMain::FormCreate() {
-  std::string start = std::filesystem::current_path().string();
-  if (start.empty() || start.back() != '/') start += '/';
-  state.StartDir = start;
+  state.StartDir = corvan::StartFolder();
   state.OpenDir = state.StartDir;
   try {
     state.JindDu = corvan::StrToFloat(Std(EditJindDu));

@@ -1,10 +1,10 @@
 // The batch tool end to end: the real program, the real solver library, real
 // files in a scratch folder.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,27 +52,35 @@ class BatchTool : public ::testing::Test {
 
   // Runs corvan-fit with args from the scratch folder (not the data folder),
   // so that the result file must land beside the data file by itself.
-  ProgramRun Fit(const std::vector<std::string>& args) {
+  ProgramRun Fit(const std::vector<std::string>& args) { return FitFrom(dir_, args); }
+
+  // Runs corvan-fit with args from folder.  With removed, the folder is
+  // deleted once the program's process stands in it, as when a shell's
+  // folder is deleted under it.
+  ProgramRun FitFrom(const fs::path& folder, const std::vector<std::string>& args,
+                     bool removed = false) {
     const fs::path out = dir_ / "stdout";
     const fs::path err = dir_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> all{CORVAN_FIT_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, CORVAN_FIT_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+      if (chdir(folder.c_str()) != 0 || (removed && rmdir(folder.c_str()) != 0)) _exit(126);
+      execve(CORVAN_FIT_PROGRAM, argv.data(), environ);
+      _exit(127);
+    }
+    if (pid > 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = Slurp(out);
     run.err = Slurp(err);
     return run;
@@ -194,6 +202,73 @@ TEST_F(BatchTool, FailuresGoToStderrWithTheirExitCode) {
       EXPECT_EQ(entry.path().string().find("-Result.txt"), std::string::npos);
     }
   }
+}
+
+// Help and version are answers, not errors: stdout and exit code 0,
+// whatever else the command line holds after them.
+TEST_F(BatchTool, HelpAndVersionAnswerOnStdout) {
+  const struct {
+    std::vector<std::string> args;
+    const char* start;
+  } cases[] = {
+      {{"--help"}, "usage: corvan-fit [--degree M | --power]"},
+      {{"-h"}, "usage: corvan-fit [--degree M | --power]"},
+      {{"--degree", "3", "--help", "--bogus"}, "usage: corvan-fit"},
+      {{"--version"}, "corvan-fit 1.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const ProgramRun run = Fit(c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.substr(0, std::strlen(c.start)), c.start);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(Fit({"--version"}).out, "corvan-fit 1.0\n");
+  // Every option the tool takes is in its help.
+  const std::string help = Fit({"--help"}).out;
+  for (const char* option : {"--degree", "--power", "--precision", "--chart", "--residuals",
+                             "--points", "-h, --help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+// A relative chart path is the caller's; the result file stays beside the
+// data, which is found from the caller's folder too.
+TEST_F(BatchTool, RelativeChartPathIsTakenFromTheCallersFolder) {
+  Fixture("line.txt");
+  fs::create_directories(dir_ / "run");
+  const ProgramRun run = FitFrom(dir_ / "run", {"--degree", "3", "--chart", "rel.png",
+                                                "../data/line.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Slurp(dir_ / "run" / "rel.png").substr(0, 4), "\x89PNG");
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "rel.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "line-Result.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "run" / "line-Result.txt"));
+}
+
+// Started in a folder that is gone, a relative path cannot be found: the
+// tool says so rather than calling the file damaged.  A full path still
+// works from there.
+TEST_F(BatchTool, GoneWorkingFolderIsNamedAsSuch) {
+  const fs::path data = Fixture("line.txt");
+  fs::create_directories(dir_ / "gone");
+  const ProgramRun relative = FitFrom(dir_ / "gone", {"line.txt"}, true);
+  EXPECT_EQ(relative.exitCode, 1);
+  EXPECT_NE(relative.err.find("the working folder is gone"), std::string::npos) << relative.err;
+  EXPECT_NE(relative.err.find("line.txt"), std::string::npos) << relative.err;
+  EXPECT_EQ(relative.err.find("数据格式有误请核对"), std::string::npos) << relative.err;
+  EXPECT_EQ(relative.out, "");
+
+  fs::create_directories(dir_ / "gone");
+  const ProgramRun chart = FitFrom(dir_ / "gone", {"--chart", "c.png", data.string()}, true);
+  EXPECT_EQ(chart.exitCode, 1);
+  EXPECT_NE(chart.err.find("the working folder is gone"), std::string::npos) << chart.err;
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "line-Result.txt"));
+
+  fs::create_directories(dir_ / "gone");
+  const ProgramRun full = FitFrom(dir_ / "gone", {data.string()}, true);
+  EXPECT_EQ(full.exitCode, 0) << full.err;
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "line-Result.txt"));
 }
 
 }  // namespace

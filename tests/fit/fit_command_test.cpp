@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -267,6 +269,27 @@ TEST_F(FitCommandTest, WithoutADataSetOnlyANotice) {
   EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 
+// A start-up that accepted no highest power leaves no coefficient array;
+// neither fit may reach the solver or write a file then.
+TEST_F(FitCommandTest, WithoutACoefficientArrayOnlyANotice) {
+  state_.Coef.reset();
+  state_.MMax = 0;
+  WriteEarlierResult();
+  const auto flags = FlagTuple(state_.Cmd);
+  // The folder has no library: any attempt to load would raise.
+  LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
+
+  RunPolynomialFit(state_, host_, loader);
+  RunPowerLawFit(state_, host_, loader);
+
+  EXPECT_THAT(host_.notices, ElementsAre(texts::kNoHighestPower, texts::kNoHighestPower));
+  EXPECT_EQ(FlagTuple(state_.Cmd), flags);
+  EXPECT_FALSE(state_.Coef);
+  EXPECT_THAT(LnX(), ::testing::Each(kSentinel));
+  EXPECT_EQ(ReadFile(kResultName), kEarlierResult);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 1);
+}
+
 struct NonPositiveCase {
   std::vector<float> x, y;
   int firstBadPoint;
@@ -319,7 +342,8 @@ TEST_F(FitCommandTest, UnwritableResultFileReachesTheCaller) {
       }
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), texts::kCannotWriteResult + kResultName);
+      EXPECT_EQ(e.what(), texts::kCannotWriteResult + (folder_.Path() / kResultName).string() +
+                              "（" + std::strerror(EISDIR) + "）");
     }
     EXPECT_EQ(FlagTuple(state_.Cmd), flags);
     EXPECT_FALSE(IsLoaded(LibraryIn(fittest::kStubDir)));

@@ -35,6 +35,7 @@ for file in usr/lib/corvan/libQuelmarDll.so usr/share/applications/corvan.deskto
             usr/share/icons/hicolor/32x32/apps/corvan.png; do
   [[ -f $root/$file ]] || fail "no /$file"
 done
+compgen -G "$root/usr/share/man/man1/corvan-fit.1*" >/dev/null || fail "no manual page"
 
 # The same fit by the unpacked tool and by the build tree's: byte-identical
 # result files and the same footer.  The unpacked tool can only have found

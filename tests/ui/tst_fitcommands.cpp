@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,8 @@ class TestFitCommands : public QObject {
   void failingLibraryChangesNoFlagAndNoFile();
   void fitWithoutDataSetOnlyTellsTheUser_data();
   void fitWithoutDataSetOnlyTellsTheUser();
+  void fitWithoutCoefficientsOnlyTellsTheUser_data();
+  void fitWithoutCoefficientsOnlyTellsTheUser();
   void powerLawRefusesValuesWithoutALogarithm_data();
   void powerLawRefusesValuesWithoutALogarithm();
   void unwritableResultFileReachesTheErrorDisplay_data();
@@ -450,6 +453,29 @@ void TestFitCommands::fitWithoutDataSetOnlyTellsTheUser() {
   QCOMPARE(CoefOf(w()), coefBefore);
 }
 
+void TestFitCommands::fitWithoutCoefficientsOnlyTellsTheUser_data() {
+  fitWithoutDataSetOnlyTellsTheUser_data();
+}
+
+// No highest power was ever accepted (a start-up whose edit held no valid
+// one): a fit has no array for the solver to fill, and must not crash.
+void TestFitCommands::fitWithoutCoefficientsOnlyTellsTheUser() {
+  QFETCH(bool, powerLaw);
+  Open(Write("data/data.txt", kLine));
+  w().state.Coef.reset();
+  w().state.MMax = 0;
+  const corvan::CommandState before = w().state.Cmd;
+  dialogs_.Clear();
+
+  Give(FitItem(powerLaw));
+
+  QCOMPARE(dialogs_.Shown(), QStringList{"notice:" + U8(texts::kNoHighestPower)});
+  QCOMPARE(solver_.loads, 0);
+  QCOMPARE(ResultFilesUnder(dir_->path()), QStringList());
+  ExpectFlags(before);
+  QVERIFY(!w().state.Coef);
+}
+
 void TestFitCommands::powerLawRefusesValuesWithoutALogarithm_data() {
   QTest::addColumn<QByteArray>("data");
   QTest::addColumn<int>("point");
@@ -492,7 +518,8 @@ void TestFitCommands::unwritableResultFileReachesTheErrorDisplay_data() {
 }
 
 // A folder holds the result file's name (a read-only file would not stop a
-// process running as root).  The message gets its full stop.
+// process running as root).  The message names the full path and the
+// system's reason, and gets its full stop.
 void TestFitCommands::unwritableResultFileReachesTheErrorDisplay() {
   QFETCH(bool, powerLaw);
   Open(Write("data/data.txt", kLine));
@@ -500,7 +527,9 @@ void TestFitCommands::unwritableResultFileReachesTheErrorDisplay() {
 
   Give(FitItem(powerLaw));
 
-  QCOMPARE(dialogs_.Shown(), QStringList{U8("escaped:无法写入结果文件：data-Result.txt.")});
+  const QString path = QFileInfo(dir_->filePath("data")).canonicalFilePath() + "/data-Result.txt";
+  QCOMPARE(dialogs_.Shown(), QStringList{U8("escaped:无法写入结果文件：%1（%2）.")
+                                             .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)))});
   ExpectFlags(kAfterFirstOpen);
   QVERIFY(QFileInfo(dir_->filePath("data/data-Result.txt")).isDir());
   ExpectSolverUnloaded();
