@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqcustomplot-dev
-  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libxml2-dev
+  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libxml2-dev zlib1g-dev
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick
   libwmf-bin

@@ -5,7 +5,6 @@
 // built-in workbook server, as the window opens a workbook, and must load
 // what is really there or end as a damaged file does (the data format
 // message, exit code 0), without a crash or memory taken on the file's word.
-#include <gsf/gsf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "BiffBuilder.h"
+#include "CompoundBuilder.h"
 #include "ExcelWorkbookReader.h"
 #include "FakeUiHost.h"
 #include "OpenCommand.h"
@@ -31,22 +31,9 @@ using corvan::testing::FakeUiHost;
 using corvan::testing::ProcessEnded;
 namespace fs = std::filesystem;
 
-// An OLE2 compound file holding stream as its "Workbook" stream, written by
-// libgsf as a spreadsheet program would write it.
+// An OLE2 compound file holding stream as its "Workbook" stream.
 Bytes CompoundFile(const Bytes& stream) {
-  gsf_init();
-  GsfOutput* memory = gsf_output_memory_new();
-  GsfOutfile* file = gsf_outfile_msole_new(memory);
-  GsfOutput* workbook = gsf_outfile_new_child(file, "Workbook", FALSE);
-  gsf_output_write(workbook, stream.size(), stream.data());
-  gsf_output_close(workbook);
-  g_object_unref(workbook);
-  gsf_output_close(GSF_OUTPUT(file));
-  g_object_unref(file);
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-  Bytes out(bytes, bytes + gsf_output_size(memory));
-  g_object_unref(memory);
-  return out;
+  return corvan::testing::CompoundFile({{"Workbook", stream}});
 }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
