@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "BiffStream.h"
+
 namespace corvan::automation {
 
 namespace {
@@ -17,6 +19,21 @@ void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 void InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] { gsf_init(); });
+}
+
+GPtr<GsfInput> OpenFileInput(const std::string& path) {
+  GError* error = nullptr;
+  GPtr<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
+  if (!input) {
+    throw WorkbookFileError("Cannot open \"" + path + "\": " + TakeMessage(error, "unreadable"));
+  }
+  return input;
+}
+
+GPtr<GsfInput> OpenMemoryInput(std::span<const uint8_t> bytes) {
+  GPtr<GsfInput> input(gsf_input_memory_new(bytes.data(), gsf_off_t(bytes.size()), FALSE));
+  if (!input) throw WorkbookFileError("The file is not a workbook");
+  return input;
 }
 
 std::string TakeMessage(GError* error, const char* fallback) {

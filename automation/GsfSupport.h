@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace corvan::automation {
@@ -21,6 +22,11 @@ using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 // Starts libgsf once per process.
 void InitGsf();
+
+// The file at path, or the bytes, as libgsf's input.  Throws
+// WorkbookFileError when the file cannot be opened.
+GPtr<GsfInput> OpenFileInput(const std::string& path);
+GPtr<GsfInput> OpenMemoryInput(std::span<const uint8_t> bytes);
 
 // The error's message (or fallback when there is none); frees the error.
 std::string TakeMessage(GError* error, const char* fallback);

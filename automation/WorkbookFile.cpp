@@ -37,21 +37,13 @@ WorkbookContents ReadContainer(GsfInput* input) {
 WorkbookContents ReadWorkbookFile(const std::string& path) {
   InitGsf();
   QuietGsfLog quiet;
-  GError* error = nullptr;
-  GPtr<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
-  if (!input) {
-    throw WorkbookFileError("Cannot open \"" + path + "\": " + TakeMessage(error, "unreadable"));
-  }
-  return ReadContainer(input.get());
+  return ReadContainer(OpenFileInput(path).get());
 }
 
 WorkbookContents ReadWorkbookBytes(std::span<const uint8_t> bytes) {
   InitGsf();
   QuietGsfLog quiet;
-  GPtr<GsfInput> input(
-      gsf_input_memory_new(bytes.data(), gsf_off_t(bytes.size()), FALSE));
-  if (!input) throw WorkbookFileError("The file is not a workbook");
-  return ReadContainer(input.get());
+  return ReadContainer(OpenMemoryInput(bytes).get());
 }
 
 }  // namespace corvan::automation

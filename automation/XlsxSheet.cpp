@@ -1,5 +1,7 @@
 #include "XlsxSheet.h"
 
+#include <glib.h>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -45,19 +47,6 @@ bool ParseReference(std::string_view ref, uint32_t& row, uint32_t& col) {
   return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += char(code);
-  } else if (code < 0x800) {
-    out += char(0xC0 | (code >> 6));
-    out += char(0x80 | (code & 0x3F));
-  } else {
-    out += char(0xE0 | (code >> 12));
-    out += char(0x80 | ((code >> 6) & 0x3F));
-    out += char(0x80 | (code & 0x3F));
-  }
-}
-
 // Cell text escapes the characters XML cannot hold as "_xHHHH_" (a
 // carriage return is "_x000D_", and an underscore that would start such a
 // form is "_x005F_"); the text a cell holds has them decoded.
@@ -70,7 +59,8 @@ std::string DecodeEscapes(std::string_view s) {
     if (s[i] == '_' && i + 7 <= s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
       const auto [end, ec] = std::from_chars(s.data() + i + 2, s.data() + i + 6, code, 16);
       if (ec == std::errc() && end == s.data() + i + 6) {
-        AppendUtf8(out, code);
+        char utf8[6];
+        out.append(utf8, size_t(g_unichar_to_utf8(code, utf8)));
         i += 7;
         continue;
       }

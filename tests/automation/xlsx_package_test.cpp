@@ -1,27 +1,24 @@
 // .xlsx packages built part by part: what the reader makes of the parts no
-// writer of the fixtures produces (rich text, cells and rows without
-// references, relationships in every form a package may give them), and of
+// writer of the fixtures produces (phonetic guides, escaped characters,
+// cells and rows without references, relationships in every form a package
+// may give them), and of
 // packages built to harm: counts and row numbers of 2^31, zip bombs, a DTD
 // that expands, an encrypted package.  The hostile ones go through the open
 // command with the built-in workbook server, as the window opens a workbook,
 // and must load what is really there or end as a damaged file does, without
 // a crash or memory taken on the file's word.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CompoundBuilder.h"
 #include "ExcelWorkbookReader.h"
-#include "FakeUiHost.h"
-#include "OpenCommand.h"
+#include "HostileFiles.h"
 #include "ServerFactory.h"
-#include "Texts.h"
 #include "XlsxBuilder.h"
 #include "XlsxFile.h"
 
@@ -35,8 +32,8 @@ using corvan::automation::ReadXlsxBytes;
 using corvan::automation::Variant;
 using corvan::automation::WorkbookContents;
 using corvan::automation::WorkbookFileError;
-using corvan::testing::FakeUiHost;
-using corvan::testing::ProcessEnded;
+using corvan::testing::HostileCase;
+using corvan::testing::Outcome;
 namespace fs = std::filesystem;
 
 WorkbookContents Read(const Bytes& file) { return ReadXlsxBytes(file); }
@@ -164,15 +161,6 @@ ZipEntry Bomb(const std::string& name, const std::string& header, const std::str
   return entry;
 }
 
-enum class Outcome { kLoads, kDamaged };
-
-struct HostileCase {
-  const char* why;
-  Bytes file;
-  Outcome outcome;
-  int32_t points = 0;  // when it loads
-};
-
 std::vector<HostileCase> Cases() {
   const std::string rows = NumberRows(3);
   auto sheetWith = [&](const std::string& more) { return Package(SheetXml(rows + more)); };
@@ -271,61 +259,10 @@ std::vector<HostileCase> Cases() {
   };
 }
 
-class HostileXlsx : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvan_hostile_xlsx_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    folder_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(folder_);
-    fs::remove_all(dir_);
-  }
-
-  fs::path Write(const Bytes& bytes, const char* name = "hostile.xlsx") {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-  }
-
-  fs::path dir_;
-  fs::path folder_;
-};
+class HostileXlsx : public corvan::testing::HostileFileTest {};
 
 TEST_F(HostileXlsx, LoadsWhatIsThereOrEndsAsADamagedFile) {
-  corvan::automation::BuiltinServerFactory factory;
-  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberFormat{});
-  for (const HostileCase& c : Cases()) {
-    SCOPED_TRACE(c.why);
-    const fs::path path = Write(c.file);
-    corvan::WindowState state;
-    FakeUiHost host;
-    bool ended = false;
-    try {
-      corvan::OpenChosenFile(state, host, &reader, path.string());
-    } catch (const ProcessEnded& end) {
-      EXPECT_EQ(end.code, 0);
-      ended = true;
-    }
-    fs::current_path(folder_);
-
-    if (c.outcome == Outcome::kDamaged) {
-      EXPECT_TRUE(ended);
-      EXPECT_EQ(host.Log(), (std::vector<std::string>{
-                                std::string("ShowErrorBox ") + corvan::texts::kDataFormatError,
-                                "EndProcess 0"}));
-      continue;
-    }
-    EXPECT_FALSE(ended);
-    EXPECT_TRUE(host.Log().empty());
-    ASSERT_EQ(state.NumPoints, c.points);
-    for (int32_t r = 0; r < 3; ++r) {
-      EXPECT_EQ(state.Data->X()[r], float(r + 1));
-      EXPECT_EQ(state.Data->Y()[r], float(2 * r + 2));
-    }
-  }
+  ExpectEach(Cases(), "hostile.xlsx", 1);
 }
 
 // The reasons the damaged-file path gives, for the cases a user may meet.
@@ -352,8 +289,10 @@ TEST_F(HostileXlsx, SaysWhyAFileDoesNotOpen) {
 // An .xlsx sheet is 1048576 rows by 16384 columns: Cells reaches its last
 // cell, and no further.
 TEST_F(HostileXlsx, CellsReachesTheLastCellOfTheLargerSheet) {
-  const fs::path path = Write(Package(SheetXml(
-      NumberRows(3) + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v></c></row>")));
+  const fs::path path = Write(Package(SheetXml(NumberRows(3) +
+                                               "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v>"
+                                               "</c></row>")),
+                              "last.xlsx");
   corvan::automation::BuiltinServerFactory factory;
   AutoRef app(factory.CreateObject("Excel.Application"));
   AutoRef(app.Get("Workbooks")).Method("Open", {path.string()});
