@@ -164,7 +164,8 @@ SheetList ReadSheetList(GsfInput* part) {
 
 WorkbookContents ReadPackage(GsfInfile* package) {
   std::string workbookPath = "xl/workbook.xml";
-  if (const Relationship* doc = FindByType(RelationshipsFrom(package, ""), "/officeDocument")) {
+  const std::vector<Relationship> packageRels = RelationshipsFrom(package, "");
+  if (const Relationship* doc = FindByType(packageRels, "/officeDocument")) {
     workbookPath = doc->target;
   }
   GPtr<GsfInput> workbook = OpenPart(package, workbookPath);
