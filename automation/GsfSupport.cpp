@@ -13,6 +13,7 @@ constexpr GLogLevelFlags kQuietLevels =
                    G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
 
 void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+void IgnorePrint(const gchar*) {}
 
 }  // namespace
 
@@ -46,10 +47,12 @@ QuietGsfLog::QuietGsfLog() {
   for (size_t i = 0; i < std::size(kDomains); ++i) {
     ids_[i] = g_log_set_handler(kDomains[i], kQuietLevels, Ignore, nullptr);
   }
+  printerr_ = g_set_printerr_handler(IgnorePrint);
 }
 
 QuietGsfLog::~QuietGsfLog() {
   for (size_t i = 0; i < std::size(kDomains); ++i) g_log_remove_handler(kDomains[i], ids_[i]);
+  g_set_printerr_handler(printerr_);
 }
 
 GPtr<GsfInput> FindChild(GsfInfile* dir, const char* name) {

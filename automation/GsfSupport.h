@@ -32,7 +32,8 @@ GPtr<GsfInput> OpenMemoryInput(std::span<const uint8_t> bytes);
 std::string TakeMessage(GError* error, const char* fallback);
 
 // libgsf reports damaged files through GLib's log as well as through its
-// results, partly under its own log domains and partly under none.  The
+// results, partly under its own log domains, partly under none, and (the
+// zip reader, of a local header that is not one) through g_printerr.  The
 // results are all the server needs, and a user's damaged file is no reason
 // to write to the program's error stream.  The log stays quiet only while a
 // file is read, so that other users of GLib keep their messages.
@@ -46,6 +47,7 @@ class QuietGsfLog {
  private:
   static constexpr const char* kDomains[] = {"libgsf:msole", "libgsf:zip", "libgsf", nullptr};
   guint ids_[std::size(kDomains)] = {};
+  GPrintFunc printerr_ = nullptr;
 };
 
 // The child of dir named name, compared without regard to ASCII case as the

@@ -142,6 +142,19 @@ TEST_F(BatchTool, XlsxWorkbooksAreReadLikeXlsWorkbooks) {
   EXPECT_EQ(damaged.exitCode, 2);
   EXPECT_NE(damaged.err.find("数据格式有误请核对"), std::string::npos);
   EXPECT_EQ(damaged.out, "");
+
+  // A zip whose entries' local headers are damaged: the zip library's own
+  // complaints stay out of the error stream, which holds the message alone.
+  std::string bytes = Slurp(fs::path(CORVAN_FIXTURES) / "xlsx" / "plain.xlsx");
+  for (size_t at = bytes.find("PK\x03\x04", 1); at != std::string::npos;
+       at = bytes.find("PK\x03\x04", at + 1)) {
+    bytes[at + 2] = '\x99';
+  }
+  const fs::path bad = dir_ / "data" / "headers.xlsx";
+  std::ofstream(bad, std::ios::binary) << bytes;
+  const ProgramRun headers = Fit({"--points", bad.string()});
+  EXPECT_EQ(headers.exitCode, 2);
+  EXPECT_EQ(headers.err, damaged.err);
 }
 
 TEST_F(BatchTool, ChartIsSavedInTheFormatItsExtensionNames) {
