@@ -15,9 +15,12 @@ std::string_view View(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-// libxml2 reports to the process's error stream unless told otherwise; the
-// reader's result is all that matters here.
+// libxml2 reports to the process's error stream unless told otherwise: the
+// parser through the reader's handler, the character decoders through the
+// thread's generic handler.  The reader's result is all that matters here,
+// and a user's damaged file is no reason to write to the error stream.
 void IgnoreError(void*, xmlErrorPtr) {}
+void IgnoreGenericError(void*, const char*, ...) {}
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -46,14 +49,21 @@ XmlPartReader::XmlPartReader(GsfInput* input, std::string name)
   if (size < 0 || size > kMaxPartBytes) {
     throw WorkbookFileError("The part " + name_ + " is too large to be a workbook's");
   }
+  genericError_ = xmlGenericError;
+  genericErrorContext_ = xmlGenericErrorContext;
+  xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
   reader_ = xmlReaderForIO(ReadInput, nullptr, this, nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!reader_) throw WorkbookFileError("Cannot read the part " + name_);
+  if (!reader_) {
+    xmlSetGenericErrorFunc(genericErrorContext_, genericError_);
+    throw WorkbookFileError("Cannot read the part " + name_);
+  }
   xmlTextReaderSetStructuredErrorHandler(reader_, IgnoreError, nullptr);
 }
 
 XmlPartReader::~XmlPartReader() {
-  if (reader_) xmlFreeTextReader(reader_);
+  xmlFreeTextReader(reader_);
+  xmlSetGenericErrorFunc(genericErrorContext_, genericError_);
 }
 
 int XmlPartReader::ReadInput(void* context, char* buffer, int length) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <gsf/gsf.h>
+#include <libxml/xmlerror.h>
 
 #include <cstdint>
 #include <string>
@@ -89,6 +90,10 @@ class XmlPartReader {
   std::string name_;
   bool inputFailed_ = false;
   xmlTextReaderPtr reader_ = nullptr;
+  // The thread's generic libxml2 error handler, put back when the reader
+  // goes.
+  xmlGenericErrorFunc genericError_ = nullptr;
+  void* genericErrorContext_ = nullptr;
 };
 
 }  // namespace corvan::automation

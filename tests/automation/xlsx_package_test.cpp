@@ -8,7 +8,11 @@
 // and must load what is really there or end as a damaged file does, without
 // a crash or memory taken on the file's word.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cstdint>
 #include <filesystem>
@@ -283,6 +287,44 @@ TEST_F(HostileXlsx, SaysWhyAFileDoesNotOpen) {
     FAIL() << "a bomb opened";
   } catch (const WorkbookFileError& e) {
     EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+}
+
+// What the process writes to its error stream while f runs.
+template <typename F>
+std::string ErrorStreamOf(F&& f) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int saved = dup(2);
+  dup2(fileno(capture), 2);
+  f();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text(size_t(std::ftell(capture)), '\0');
+  std::rewind(capture);
+  text.resize(std::fread(text.data(), 1, text.size(), capture));
+  std::fclose(capture);
+  return text;
+}
+
+// The zip and XML libraries have their own say about damage, on the error
+// stream unless told otherwise; a damaged file fails with its error alone.
+TEST(XlsxPackage, DamagedPartsWriteNothingToTheErrorStream) {
+  const std::string rows = NumberRows(3);
+  Bytes badHeaders = Package(SheetXml(rows));
+  const Bytes local = {'P', 'K', 3, 4};
+  for (auto at = std::search(badHeaders.begin() + 1, badHeaders.end(), local.begin(), local.end());
+       at != badHeaders.end(); at = std::search(at + 1, badHeaders.end(), local.begin(), local.end())) {
+    at[2] = 0x99;
+  }
+  const Bytes badEncoding = Package(
+      "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>" +
+      SheetXml("<row><c t=\"inlineStr\"><is><t>\xff\xfe\xfd</t></is></c></row>"));
+  for (const Bytes& file : {badHeaders, badEncoding}) {
+    const std::string said =
+        ErrorStreamOf([&] { EXPECT_THROW(Read(file), WorkbookFileError); });
+    EXPECT_EQ(said, "");
   }
 }
 
