@@ -1,6 +1,5 @@
 #include "XlsxFile.h"
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
