@@ -8,14 +8,16 @@
 // and must load what is really there or end as a damaged file does, without
 // a crash or memory taken on the file's word.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,62 @@ TEST_F(HostileXlsx, SaysWhyAFileDoesNotOpen) {
     FAIL() << "a bomb opened";
   } catch (const WorkbookFileError& e) {
     EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+}
+
+// Runs f in a child whose address space may grow by at most limit bytes
+// beyond what it has; true when f returned normally.  A reader that took
+// memory on a count's word would fail to get it there even where the
+// system overcommits.
+template <typename F>
+bool WithinAddressSpace(size_t limit, F&& f) {
+  const pid_t child = fork();
+  if (child == 0) {
+    size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + limit;
+    const rlimit cap{size, size};
+    setrlimit(RLIMIT_AS, &cap);
+    try {
+      f();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Counts and row numbers of 2^31 in a sheet of three rows: what is read
+// fits in a few megabytes more than the process already has.  (The address
+// space of a sanitizer build is its shadow's; the bound there says nothing.)
+TEST(XlsxPackage, HugeCountsTakeNoMemoryOnTheFilesWord) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address space bound does not apply under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address space bound does not apply under AddressSanitizer";
+#endif
+#endif
+  const std::string rows = NumberRows(3);
+  const std::string oneString = "<si><t>7</t></si>";
+  const Bytes files[] = {
+      Package(SheetXml(rows), SharedStringsXml(oneString, "2147483648")),
+      Package(std::string("<worksheet xmlns=\"") + kMain +
+              "\"><dimension ref=\"A1:XFD1048576\"/><sheetData>" + rows +
+              "<row r=\"1048576\" spans=\"1:16384\"><c r=\"XFD1048576\"><v>1</v></c></row>"
+              "</sheetData></worksheet>"),
+  };
+  for (const Bytes& file : files) {
+    EXPECT_TRUE(WithinAddressSpace(size_t(64) << 20, [&] {
+      const WorkbookContents book = Read(file);
+      if (book.activeSheet.ValueAt(2, 1) != Variant(6.0)) throw std::runtime_error("misread");
+    }));
   }
 }
 
