@@ -41,10 +41,6 @@ enum : uint16_t {
   kWorksheetSubstream = 0x0010,
 };
 
-// A worksheet error number (#NULL! 0x00 ... #N/A 0x2A) as a spreadsheet
-// server answers it: the variant error code of CVErr(2000 + number).
-constexpr uint32_t kErrorBase = 0x800A0000u + 2000u;
-
 [[noreturn]] void Damaged(const std::string& what) {
   throw WorkbookFileError("The file is not a readable workbook: " + what);
 }
@@ -207,7 +203,7 @@ class SheetReader {
       case kBoolErr:
         Need(d, 8);
         if (d[7]) {
-          sheet_.AddError(Row(d), Col(d), ErrorCode{kErrorBase + d[6]});
+          sheet_.AddError(Row(d), Col(d), ErrorCode{kSheetErrorBase + d[6]});
         } else {
           sheet_.AddBool(Row(d), Col(d), d[6] != 0);
         }
@@ -263,7 +259,7 @@ class SheetReader {
         sheet_.AddBool(Row(d), Col(d), d[8] != 0);
         break;
       case 2:
-        sheet_.AddError(Row(d), Col(d), ErrorCode{kErrorBase + d[8]});
+        sheet_.AddError(Row(d), Col(d), ErrorCode{kSheetErrorBase + d[8]});
         break;
       default:  // 3: the empty string
         sheet_.AddString(Row(d), Col(d), std::string());

@@ -29,6 +29,10 @@ struct WorkbookContents {
   // has no cells and no used range.
   bool activeIsWorksheet = false;
   SheetData activeSheet;
+  // The size of a sheet in the file's format, the bounds of Cells: 65536
+  // rows by 256 columns in an .xls workbook, 1048576 by 16384 in .xlsx.
+  uint32_t sheetRows = 65536;
+  uint32_t sheetColumns = 256;
 };
 
 // Parses the records of a workbook stream.  Throws WorkbookFileError.

@@ -4,9 +4,21 @@
 
 namespace corvan::automation {
 
-void SheetData::SetSharedStrings(std::vector<std::string> strings) {
-  strings_ = std::move(strings);
-  sharedCount_ = uint32_t(strings_.size());
+void SheetData::SetSharedStrings(const std::vector<std::string>& strings) {
+  text_.clear();
+  ends_.clear();
+  for (const std::string& s : strings) AppendString(s);
+  sharedCount_ = uint32_t(ends_.size());
+}
+
+void SheetData::AppendSharedString(std::string_view text) {
+  AppendString(text);
+  sharedCount_ = uint32_t(ends_.size());
+}
+
+void SheetData::AppendString(std::string_view text) {
+  text_.append(text);
+  ends_.push_back(text_.size());
 }
 
 void SheetData::AddBlanks(uint32_t row, uint32_t firstCol, uint32_t lastCol) {
@@ -39,8 +51,8 @@ void SheetData::AddError(uint32_t row, uint32_t col, ErrorCode code) {
 }
 
 void SheetData::AddString(uint32_t row, uint32_t col, std::string text) {
-  strings_.push_back(std::move(text));
-  Add(row, col, Kind::String, uint32_t(strings_.size() - 1), 0.0);
+  AppendString(text);
+  Add(row, col, Kind::String, uint32_t(ends_.size() - 1), 0.0);
 }
 
 void SheetData::AddSharedString(uint32_t row, uint32_t col, uint32_t index) {
@@ -70,8 +82,10 @@ Variant SheetData::ValueAt(uint32_t row, uint32_t col) const {
       return cell.index != 0;
     case Kind::Error:
       return ErrorCode{cell.index};
-    case Kind::String:
-      return strings_[cell.index];
+    case Kind::String: {
+      const size_t begin = cell.index == 0 ? 0 : ends_[cell.index - 1];
+      return std::string(text_, begin, ends_[cell.index] - begin);
+    }
   }
   return {};
 }

@@ -10,16 +10,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Variant.h"
 
 namespace corvan::automation {
 
+// A worksheet error number (#NULL! 0x00 ... #N/A 0x2A) as a spreadsheet
+// server answers it: the variant error code of CVErr(2000 + number).
+inline constexpr uint32_t kSheetErrorBase = 0x800A0000u + 2000u;
+
 class SheetData {
  public:
-  // The workbook's shared string table, which AddSharedString refers to.
-  void SetSharedStrings(std::vector<std::string> strings);
+  // The workbook's shared string table, which AddSharedString refers to:
+  // either all at once, or one string after another before the first Add.
+  void SetSharedStrings(const std::vector<std::string>& strings);
+  void AppendSharedString(std::string_view text);
   uint32_t SharedStringCount() const { return sharedCount_; }
 
   // Each Add records one cell; row and col count from 0.  A later record for
@@ -58,7 +65,14 @@ class SheetData {
   };
   void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number);
 
-  std::vector<std::string> strings_;  // shared strings, then the cells' own
+  void AppendString(std::string_view text);
+
+  // The shared strings, then the cells' own, one after another in text_;
+  // string i ends at ends_[i].  One allocation for all of them rather than
+  // one each, so that a table of many short strings costs little more than
+  // its text.
+  std::string text_;
+  std::vector<size_t> ends_;
   uint32_t sharedCount_ = 0;
   std::vector<Cell> cells_;
   bool any_ = false;

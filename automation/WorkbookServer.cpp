@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "VariantConversion.h"
 #include "WorkbookFile.h"
+#include "XlsxFile.h"
 
 namespace corvan::automation {
 
 namespace {
-
-// The size of a sheet in an .xls workbook.
-constexpr int32_t kSheetRows = 65536;
-constexpr int32_t kSheetColumns = 256;
 
 [[noreturn]] void UnknownName(std::string_view member) {
   throw AutomationError("Unknown name: " + std::string(member));
@@ -46,6 +45,17 @@ int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
                           what + " " + std::to_string(index) + " is outside the sheet");
   }
   return index;
+}
+
+// The format goes by the file's name, as the open command picks its reader:
+// a name ending in ".xlsx", in any case, is a zip package, every other name
+// a compound file.  A workbook of one format under the other's name fails
+// to open as a damaged file does.
+WorkbookContents ReadAnyWorkbookFile(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const bool xlsx = dot != std::string::npos && path.size() - dot == 5 &&
+                    g_ascii_strcasecmp(path.c_str() + dot, ".xlsx") == 0;
+  return xlsx ? ReadXlsxFile(path) : ReadWorkbookFile(path);
 }
 
 struct WorkbookState {
@@ -130,8 +140,9 @@ class Worksheet : public AutomationObject {
       }
       if (SameMemberName(member, "Cells")) {
         Expect(member, kind, false, args, 2, 2);
-        const int32_t row = IndexArgument(args[0], kSheetRows, "row");
-        const int32_t col = IndexArgument(args[1], kSheetColumns, "column");
+        const int32_t row = IndexArgument(args[0], int32_t(book_->contents.sheetRows), "row");
+        const int32_t col =
+            IndexArgument(args[1], int32_t(book_->contents.sheetColumns), "column");
         return Variant(std::make_shared<Range>(book_, row, 1, col, 1, false));
       }
     }
@@ -182,7 +193,7 @@ class Workbooks : public AutomationObject {
         throw AutomationError("Open expects the file name as a string");
       }
       auto book = std::make_shared<WorkbookState>();
-      book->contents = ReadWorkbookFile(args[0].AsString());
+      book->contents = ReadAnyWorkbookFile(args[0].AsString());
       app_->open.push_back(book);
       return Variant(std::make_shared<Workbook>(app_, book));
     }

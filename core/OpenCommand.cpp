@@ -28,7 +28,7 @@ bool ReadByExtension(WindowState& state, UiHost& host, WorkbookReader* xls,
                      const std::string& fullPath, const std::string& name) {
   const std::string ext = LowerExtension(name);
   if (ext == ".txt") return ReadTextData(state, host, fullPath);
-  if (ext == ".xls" && xls != nullptr) {
+  if ((ext == ".xls" || ext == ".xlsx") && xls != nullptr) {
     xls->ReadExcelData(state, host, fullPath);
     return true;
   }

@@ -9,13 +9,14 @@
 
 namespace corvan {
 
-// Reads the chosen file by its extension (".txt" as text, ".xls" as a
-// workbook through xls, both without regard to case) and sets the command
-// flags of a finished open.  DataFileName, OpenDir and the working folder
-// move to the chosen file only when its data set was loaded.  Any exception
-// while reading ends in the outer handler: ShowErrorBox("数据格式有误请核对")
-// and host.EndProcess(0).  xls may be null: ".xls" is then an unknown
-// extension.  The caller then returns the window to its settings-only layout.
+// Reads the chosen file by its extension (".txt" as text, ".xls" and
+// ".xlsx" as a workbook through xls, all without regard to case) and sets the
+// command flags of a finished open.  DataFileName, OpenDir and the working
+// folder move to the chosen file only when its data set was loaded.  Any
+// exception while reading ends in the outer handler:
+// ShowErrorBox("数据格式有误请核对") and host.EndProcess(0).  xls may be null:
+// ".xls" and ".xlsx" are then unknown extensions.  The caller then returns
+// the window to its settings-only layout.
 void OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
                     const std::string& fullPath);
 

@@ -1,4 +1,4 @@
-// The open command hands ".xls" files to a workbook reader through this
+// The open command hands ".xls" and ".xlsx" files to a workbook reader through this
 // interface, so that the command does not depend on how workbooks are read.
 #pragma once
 

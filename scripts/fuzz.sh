@@ -5,7 +5,7 @@
 # of its committed seeds in build-fuzz/corpus/, so the committed seeds stay
 # as they are.  Exits non-zero when a target fails; the failing input is left
 # in build-fuzz/findings/<target>/.
-#   scripts/fuzz.sh                  both targets, 75 s each
+#   scripts/fuzz.sh                  every target, 75 s each
 #   FUZZ_SECONDS=1900 scripts/fuzz.sh   a long campaign
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ seconds=${FUZZ_SECONDS:-75}
 scripts/deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVAN_FUZZ=ON -DCORVAN_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz -j"$(nproc)"
+cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz -j"$(nproc)"
 
 # The text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
 # with memset instead of a new mapping makes the target several times
@@ -47,3 +47,4 @@ run() {
 
 run text_reader_fuzz tests/fuzz/text 16384 "${text_env[@]}" -- -dict=tests/fuzz/text.dict
 run workbook_fuzz tests/fuzz/workbook 16384 "${workbook_env[@]}"
+run xlsx_fuzz tests/fuzz/xlsx 32768 "${workbook_env[@]}" -- -dict=tests/fuzz/xlsx.dict

@@ -5,7 +5,6 @@
 // built-in workbook server, as the window opens a workbook, and must load
 // what is really there or end as a damaged file does (the data format
 // message, exit code 0), without a crash or memory taken on the file's word.
-#include <gsf/gsf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "BiffBuilder.h"
+#include "HostileFiles.h"
+#include "CompoundBuilder.h"
 #include "ExcelWorkbookReader.h"
 #include "FakeUiHost.h"
 #include "OpenCommand.h"
@@ -28,30 +29,15 @@ using namespace corvan::testing::biff;
 using corvan::automation::AutoRef;
 using corvan::automation::Variant;
 using corvan::testing::FakeUiHost;
+using corvan::testing::HostileCase;
+using corvan::testing::HostileFileTest;
+using corvan::testing::Outcome;
 using corvan::testing::ProcessEnded;
 namespace fs = std::filesystem;
 
-// An OLE2 compound file holding stream as its "Workbook" stream, written by
-// libgsf as a spreadsheet program would write it.
+// An OLE2 compound file holding stream as its "Workbook" stream.
 Bytes CompoundFile(const Bytes& stream) {
-  gsf_init();
-  GsfOutput* memory = gsf_output_memory_new();
-  GsfOutfile* file = gsf_outfile_msole_new(memory);
-  GsfOutput* workbook = gsf_outfile_new_child(file, "Workbook", FALSE);
-  gsf_output_write(workbook, stream.size(), stream.data());
-  gsf_output_close(workbook);
-  g_object_unref(workbook);
-  gsf_output_close(GSF_OUTPUT(file));
-  g_object_unref(file);
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-  Bytes out(bytes, bytes + gsf_output_size(memory));
-  g_object_unref(memory);
-  return out;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return corvan::testing::CompoundFile({{"Workbook", stream}});
 }
 
 // The byte offset of the directory entry named "Workbook" in a compound file.
@@ -94,15 +80,6 @@ Rec MulRk(uint16_t row, uint16_t first, uint32_t count, uint16_t lastColumnField
 }
 
 Rec Continue(Bytes data) { return {0x003C, std::move(data)}; }
-
-enum class Outcome { kLoads, kDamaged };
-
-struct HostileCase {
-  const char* why;
-  Bytes file;  // the whole .xls file
-  Outcome outcome;
-  int32_t points = 0;  // when it loads
-};
 
 std::vector<HostileCase> Cases() {
   const Bytes good = Workbook({}, {Rows(3)});
@@ -185,55 +162,10 @@ std::vector<HostileCase> Cases() {
   };
 }
 
-class HostileWorkbook : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvan_hostile_xls_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    folder_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(folder_);
-    fs::remove_all(dir_);
-  }
-
-  fs::path dir_;
-  fs::path folder_;
-};
+class HostileWorkbook : public HostileFileTest {};
 
 TEST_F(HostileWorkbook, LoadsWhatIsThereOrEndsAsADamagedFile) {
-  corvan::automation::BuiltinServerFactory factory;
-  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberFormat{});
-  for (const HostileCase& c : Cases()) {
-    SCOPED_TRACE(c.why);
-    const fs::path path = dir_ / "hostile.xls";
-    WriteFile(path, c.file);
-    corvan::WindowState state;
-    FakeUiHost host;
-    bool ended = false;
-    try {
-      corvan::OpenChosenFile(state, host, &reader, path.string());
-    } catch (const ProcessEnded& end) {
-      EXPECT_EQ(end.code, 0);
-      ended = true;
-    }
-    fs::current_path(folder_);
-
-    if (c.outcome == Outcome::kDamaged) {
-      EXPECT_TRUE(ended);
-      EXPECT_EQ(host.Log(), (std::vector<std::string>{
-                                std::string("ShowErrorBox ") + corvan::texts::kDataFormatError,
-                                "EndProcess 0"}));
-      continue;
-    }
-    EXPECT_FALSE(ended);
-    EXPECT_TRUE(host.Log().empty());
-    ASSERT_EQ(state.NumPoints, c.points);
-    for (int32_t r = 0; r < 3; ++r) {
-      EXPECT_EQ(state.Data->X()[r], float(r));
-      EXPECT_EQ(state.Data->Y()[r], float(2 * r));
-    }
-  }
+  ExpectEach(Cases(), "hostile.xls", 0);
 }
 
 // Inputs on which the fuzz target once failed, each read as a file through
@@ -269,9 +201,9 @@ TEST_F(HostileWorkbook, FuzzRegressionsEndAsAnyFileMay) {
 // 32-bit count can say: counting them fails as the call of a spreadsheet
 // server does, while its row count, all the reader asks, stays exact.
 TEST_F(HostileWorkbook, AUsedRangeTooLargeToCountFailsToCountItsCells) {
-  const fs::path path = dir_ / "wide.xls";
-  const Bytes file = CompoundFile(Workbook({}, {With(Rows(3), {MulRk(0xFFFF, 0xFFFF, 1300, 0)})}));
-  WriteFile(path, file);
+  const fs::path path =
+      Write(CompoundFile(Workbook({}, {With(Rows(3), {MulRk(0xFFFF, 0xFFFF, 1300, 0)})})),
+            "wide.xls");
 
   corvan::automation::BuiltinServerFactory factory;
   AutoRef app(factory.CreateObject("Excel.Application"));

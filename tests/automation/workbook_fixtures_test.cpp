@@ -1,6 +1,6 @@
 // The workbook reader on real workbooks written by real spreadsheet writers
-// (see tests/fixtures/xls/README.md): what each one loads as, or how it
-// fails.
+// (see tests/fixtures/xls/README.md and tests/fixtures/xlsx/README.md): what
+// each one loads as, or how it fails.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -33,9 +33,10 @@ enum class Outcome {
 };
 
 struct FixtureCase {
-  const char* file;
+  std::string file;
   Outcome outcome;
   Points points;
+  const char* folder = CORVAN_XLS_FIXTURES;
 };
 
 Points Plain() { return {{1, 2.5f}, {2, 4.75f}, {3, 7}, {4, 9.5f}, {5, -12.25f}}; }
@@ -82,6 +83,48 @@ std::vector<FixtureCase> Cases() {
   };
 }
 
+// The same cases written as .xlsx by openpyxl, and re-saved by Calc and by
+// Gnumeric, which store formula results where openpyxl stores none.
+std::vector<FixtureCase> XlsxCases() {
+  const Points kinds = {{1, -1}, {2, 0}, {3, 6}, {4, 45306}, {5, 7}};
+  std::vector<FixtureCase> cases = {
+      {"empty-sheet.xlsx", Outcome::TooFew, {}, CORVAN_XLSX_FIXTURES},
+      {"kinds.xlsx", Outcome::Loads, {{1, -1}, {2, 0}, {3, 0}, {4, 45306}, {5, 0}}, CORVAN_XLSX_FIXTURES},
+      {"kinds-calc.xlsx", Outcome::Loads, kinds, CORVAN_XLSX_FIXTURES},
+      {"kinds-gnumeric.xlsx", Outcome::Loads, kinds, CORVAN_XLSX_FIXTURES},
+      {"error-formula.xlsx", Outcome::Loads, {{1, 1}, {2, 0}, {3, 3}}, CORVAN_XLSX_FIXTURES},
+      {"error-formula-calc.xlsx", Outcome::ValueFails, {}, CORVAN_XLSX_FIXTURES},
+      {"error-formula-gnumeric.xlsx", Outcome::ValueFails, {}, CORVAN_XLSX_FIXTURES},
+      {"truncated.xlsx", Outcome::OpenFails, {}, CORVAN_XLSX_FIXTURES},
+      {"not-a-workbook.xlsx", Outcome::OpenFails, {}, CORVAN_XLSX_FIXTURES},
+      {"xls-renamed.xlsx", Outcome::OpenFails, {}, CORVAN_XLSX_FIXTURES},
+      {"no-such-file.xlsx", Outcome::OpenFails, {}, CORVAN_XLSX_FIXTURES},
+  };
+  const struct {
+    const char* name;
+    Outcome outcome;
+    Points points;
+  } byEveryWriter[] = {
+      {"plain", Outcome::Loads, Plain()},
+      {"too-few", Outcome::TooFew, {}},
+      {"below-empty-rows", Outcome::Loads, BelowEmptyRows()},
+      {"header-text", Outcome::ValueFails, {}},
+      {"text-number", Outcome::Loads, TextNumbers()},
+      {"empty-y", Outcome::Loads, {{1, 1}, {2, 0}, {3, 0}, {4, 4}}},
+      {"error-value", Outcome::ValueFails, {}},
+      {"wide", Outcome::Loads, {{1, 2}, {2, 4}, {3, 6}, {4, 8}, {5, 10}, {6, 12}, {0, 0}}},
+      {"second-active", Outcome::Loads, SecondSheet()},
+      {"long-sst", Outcome::Loads, LongSst()},
+  };
+  for (const auto& c : byEveryWriter) {
+    for (const char* writer : {"", "-calc", "-gnumeric"}) {
+      cases.push_back(
+          {std::string(c.name) + writer + ".xlsx", c.outcome, c.points, CORVAN_XLSX_FIXTURES});
+    }
+  }
+  return cases;
+}
+
 // Names the case by its file in test listings.
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
 
@@ -93,7 +136,7 @@ TEST_P(WorkbookFixture, ReadsAsExpected) {
   FakeUiHost host;
   ExcelWorkbookReader reader(factory, NumberFormat{});
   WindowState state;
-  const std::string path = std::string(CORVAN_XLS_FIXTURES) + "/" + c.file;
+  const std::string path = std::string(c.folder) + "/" + c.file;
 
   switch (c.outcome) {
     case Outcome::Loads: {
@@ -130,13 +173,15 @@ TEST_P(WorkbookFixture, ReadsAsExpected) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookFixture, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
-                           std::string name = info.param.file;
-                           for (char& ch : name) {
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info) {
+  std::string name = info.param.file;
+  for (char& ch : name) {
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookFixture, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Xlsx, WorkbookFixture, ::testing::ValuesIn(XlsxCases()), CaseName);
 
 }  // namespace

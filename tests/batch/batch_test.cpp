@@ -132,6 +132,39 @@ TEST_F(BatchTool, PointsShowWhatAWorkbookHolds) {
   EXPECT_NE(damaged.err.find("数据格式有误请核对"), std::string::npos);
 }
 
+// .xlsx workbooks are read as the window reads them, whatever the case of
+// their extension, and the result file is named after the workbook.
+TEST_F(BatchTool, XlsxWorkbooksAreReadLikeXlsWorkbooks) {
+  const fs::path book = Fixture("below-empty-rows-calc.xlsx", "xlsx");
+  const ProgramRun run = Fit({"--points", book.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "0 0\n0 0\n3 30\n4 40\n5 50\n6 60\n7 70\n8 80\n");
+
+  const fs::path upper = dir_ / "data" / "PLAIN.XLSX";
+  fs::copy_file(fs::path(CORVAN_FIXTURES) / "xlsx" / "plain-gnumeric.xlsx", upper);
+  const ProgramRun fit = Fit({"--degree", "1", upper.string()});
+  ASSERT_EQ(fit.exitCode, 0) << fit.err;
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "PLAIN-Result.txt"));
+
+  const ProgramRun damaged = Fit({"--points", Fixture("truncated.xlsx", "xlsx").string()});
+  EXPECT_EQ(damaged.exitCode, 2);
+  EXPECT_NE(damaged.err.find("数据格式有误请核对"), std::string::npos);
+  EXPECT_EQ(damaged.out, "");
+
+  // A zip whose entries' local headers are damaged: the zip library's own
+  // complaints stay out of the error stream, which holds the message alone.
+  std::string bytes = Slurp(fs::path(CORVAN_FIXTURES) / "xlsx" / "plain.xlsx");
+  for (size_t at = bytes.find("PK\x03\x04", 1); at != std::string::npos;
+       at = bytes.find("PK\x03\x04", at + 1)) {
+    bytes[at + 2] = '\x99';
+  }
+  const fs::path bad = dir_ / "data" / "headers.xlsx";
+  std::ofstream(bad, std::ios::binary) << bytes;
+  const ProgramRun headers = Fit({"--points", bad.string()});
+  EXPECT_EQ(headers.exitCode, 2);
+  EXPECT_EQ(headers.err, damaged.err);
+}
+
 TEST_F(BatchTool, ChartIsSavedInTheFormatItsExtensionNames) {
   const fs::path data = Fixture("line.txt");
   const struct {

@@ -126,6 +126,9 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
       {"second/data.dat", "1 2\n3 4\n5 6\n", nullptr},
       {"second/noext", "1 2\n3 4\n5 6\n", nullptr},
       {"second/book.xls", "not read", nullptr},  // no workbook reader yet
+      {"second/book.xlsx", "not read", nullptr},
+      {"second/book.xlsm", "not read", &workbook},  // other workbook kinds are not read
+      {"second/book.xlsx.bak", "not read", &workbook},
       {"second/txt", "1 2\n3 4\n5 6\n", nullptr},
   };
   for (const auto& c : cases) {
@@ -149,14 +152,18 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
 }
 
 TEST_F(OpenChosenFileTest, WorkbookGoesToTheWorkbookReaderWithTheFullPath) {
-  FakeWorkbook workbook;
-  const std::string path = Write("second/Book1.XLS", "");
-  corvan::OpenChosenFile(state_, host_, &workbook, path);
-  EXPECT_EQ(workbook.paths, std::vector<std::string>{path});
-  EXPECT_TRUE(host_.shown.empty());
-  EXPECT_EQ(state_.DataFileName, "Book1.XLS");
-  EXPECT_EQ(state_.OpenDir, (root_ / "second").string() + "/");
-  ExpectOpenFlags();
+  for (const char* name : {"Book1.XLS", "book2.xlsx", "Book3.XlSx", "two.dots.XLSX"}) {
+    FakeWorkbook workbook;
+    state_.Cmd = corvan::CommandState{};
+    host_.shown.clear();
+    const std::string path = Write(std::string("second/") + name, "");
+    corvan::OpenChosenFile(state_, host_, &workbook, path);
+    EXPECT_EQ(workbook.paths, std::vector<std::string>{path}) << name;
+    EXPECT_TRUE(host_.shown.empty()) << name;
+    EXPECT_EQ(state_.DataFileName, name);
+    EXPECT_EQ(state_.OpenDir, (root_ / "second").string() + "/") << name;
+    ExpectOpenFlags();
+  }
 }
 
 // Every failure while reading ends in the outer handler: the data format

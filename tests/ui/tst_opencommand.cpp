@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QProcess>
@@ -103,7 +104,7 @@ void TestOpenCommand::pairedFiltersBecomeQtFilters_data() {
   QTest::addColumn<QString>("paired");
   QTest::addColumn<QString>("qt");
   QTest::newRow("open") << U8(corvan::texts::kOpenFilter)
-                        << U8("文本源(*.txt);;Excel源(*.xls);;所有文件(*.*)");
+                        << U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;所有文件(*.*)");
   QTest::newRow("save") << U8(corvan::texts::kSaveFilter) << U8("图元文件(*.wmf)");
   QTest::newRow("pattern not in description") << "Data|*.txt;*.dat" << "Data(*.txt *.dat)";
   QTest::newRow("description without pattern") << "A(*.a)|*.a|B" << "A(*.a)";
@@ -121,7 +122,7 @@ void TestOpenCommand::asksWithTitleFolderAndFilters() {
   const OpenFileRequest& asked = dialogs_.openRequests[0];
   QCOMPARE(asked.title, U8("打开数据源"));
   QCOMPARE(asked.folder, QString::fromStdString(window_->state.StartDir));
-  QCOMPARE(asked.nameFilters, U8("文本源(*.txt);;Excel源(*.xls);;所有文件(*.*)"));
+  QCOMPARE(asked.nameFilters, U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;所有文件(*.*)"));
 
   // After a load the dialog starts in the loaded file's folder.
   Open(Write("second/a.txt", "1 2\n3 4\n5 6\n"));
@@ -202,6 +203,7 @@ void TestOpenCommand::nothingReadKeepsTheLoadedFileNamed_data() {
   QTest::newRow("unknown extension") << "data.dat" << true << true;
   QTest::newRow("no extension") << "data" << true << true;
   QTest::newRow("workbook without its reader") << "book.xls" << true << false;
+  QTest::newRow(".xlsx workbook without its reader") << "book.xlsx" << true << false;
   QTest::newRow("missing file") << "missing.txt" << false << true;
 }
 
@@ -270,6 +272,12 @@ void TestOpenCommand::workbooksLoadWhateverTheExtensionsCase_data() {
   QTest::newRow("upper case") << "plain.xls" << "PLAIN.XLS" << 5 << -12.25f;
   QTest::newRow("below empty rows") << "below-empty-rows.xls" << "rows.xls" << 8 << 80.0f;
   QTest::newRow("second sheet active") << "second-active.xls" << "two.xls" << 4 << 4.0f;
+  QTest::newRow("xlsx") << "../xlsx/plain.xlsx" << "plain.xlsx" << 5 << -12.25f;
+  QTest::newRow("xlsx upper case") << "../xlsx/plain-calc.xlsx" << "PLAIN.XLSX" << 5 << -12.25f;
+  QTest::newRow("xlsx mixed case") << "../xlsx/below-empty-rows-gnumeric.xlsx" << "rows.XlSx" << 8
+                                   << 80.0f;
+  QTest::newRow("xlsx second sheet active")
+      << "../xlsx/second-active-gnumeric.xlsx" << "two.xlsx" << 4 << 4.0f;
 }
 
 void TestOpenCommand::workbooksLoadWhateverTheExtensionsCase() {
@@ -298,12 +306,19 @@ void TestOpenCommand::fatalWorkbooksEndTheProcessAfterTheirBox_data() {
   QTest::newRow("truncated") << "truncated.xls" << damaged;
   QTest::newRow("empty file") << "empty.xls" << damaged;
   QTest::newRow("xlsx renamed") << "xlsx-renamed.xls" << damaged;
+  QTest::newRow(".xlsx too few rows") << "../xlsx/too-few.xlsx" << tooFew;
+  QTest::newRow(".xlsx header row") << "../xlsx/header-text-calc.xlsx" << damaged;
+  QTest::newRow(".xlsx error value") << "../xlsx/error-value-gnumeric.xlsx" << damaged;
+  QTest::newRow(".xlsx truncated") << "../xlsx/truncated.xlsx" << damaged;
+  QTest::newRow(".xlsx not a workbook") << "../xlsx/not-a-workbook.xlsx" << damaged;
+  QTest::newRow(".xls renamed .xlsx") << "../xlsx/xls-renamed.xlsx" << damaged;
 }
 
 void TestOpenCommand::fatalWorkbooksEndTheProcessAfterTheirBox() {
   QFETCH(QString, fixture);
   QFETCH(QString, box);
-  ExpectChildEndsWith(CopyWorkbook(fixture, "second/book.xls"), box);
+  // Named with the fixture's own extension, which picks the reader.
+  ExpectChildEndsWith(CopyWorkbook(fixture, "second/book." + QFileInfo(fixture).suffix()), box);
 }
 
 // The child: opens path through the window's own command, with boxes that
