@@ -7,10 +7,10 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libxcb1-dev qt6-translations-l10n
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
   libgtest-dev libgmock-dev
-  fonts-wqy-zenhei xvfb xauth xdotool imagemagick
+  fonts-wqy-zenhei xvfb xauth xdotool imagemagick openbox x11-utils
   libwmf-bin
   clang libclang-rt-14-dev
 )

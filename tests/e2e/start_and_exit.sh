@@ -1,35 +1,64 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual X server of 1280x1024, checks that
-# its window is 400x145 and centred, ends it through its menu ("退出" then
-# "退出") with the mouse and the keyboard, and checks that it leaves with
-# exit code 0.  Set CORVAN_E2E_SHOT=FILE.png to keep a screenshot.
-#   start_and_exit.sh PROGRAM
+# Starts the real program on a virtual X server of 1280x1024, under the
+# window manager CORVAN_E2E_WM names or bare (desktop.sh), with the given
+# arguments, which it must take no notice of.  Checks that its window,
+# frame included, is 400x145 and centred, captioned as always, that its
+# menu bar runs from the left ("文件" first), ends it through its menu
+# ("退出" then "退出") with the mouse and the keyboard, and checks that it
+# leaves with exit code 0.  Set CORVAN_E2E_SHOT=FILE.png to keep a
+# screenshot.
+#   start_and_exit.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
-program=$1
 
-if [[ "${2:-}" != "--inside" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" --inside
+if [[ "${1:-}" != "--inside" ]]; then
+  exec timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
 fi
+shift
+program=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop.sh"
+start_window_manager
 
 export QT_QPA_PLATFORM=xcb
-"$program" &
+"$program" "$@" &
 pid=$!
 fail() {
   echo "FAIL: $*" >&2
   kill "$pid" 2>/dev/null || true
+  stop_window_manager
   exit 1
 }
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Corvan\.exe   V1\.0$' | head -n 1) ||
-  fail "no main window"
+  fail "no main window captioned \"Corvan.exe   V1.0\""
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
-[[ "$WIDTH" == 400 && "$HEIGHT" == 145 ]] || fail "size ${WIDTH}x$HEIGHT"
-[[ "$X" == $(((1280 - 400) / 2)) && "$Y" == $(((1024 - 145) / 2)) ]] || fail "not centred"
+outer_geometry "$wid"
+echo "window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT, frame included"
+[[ "$OUTER_WIDTH" == 400 && "$OUTER_HEIGHT" == 145 ]] || fail "size ${OUTER_WIDTH}x$OUTER_HEIGHT"
+[[ "$OUTER_X" == $(((1280 - 400) / 2)) && "$OUTER_Y" == $(((1024 - 145) / 2)) ]] ||
+  fail "not centred"
 if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then
   import -window root "$CORVAN_E2E_SHOT"
 fi
+client_geometry "$wid"
+
+# The menu at the left is "文件": its first item opens the open dialog,
+# which Escape closes.  (Mirrored, the left one would be "退出".)
+xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+sleep 0.5
+xdotool key Down
+sleep 0.3
+xdotool key Return
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^打开数据源$' | head -n 1) ||
+  fail "the left menu's first item opened no open dialog"
+sleep 0.3
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^打开数据源$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
 
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
@@ -49,4 +78,5 @@ kill -0 "$pid" 2>/dev/null && fail "still running after the exit command"
 rc=0
 wait "$pid" || rc=$?
 [[ "$rc" == 0 ]] || fail "exit code $rc"
+stop_window_manager
 echo "ended through the menu with exit code 0"
