@@ -8,9 +8,9 @@
 wm_pid=
 # Starts the window manager, if one is asked for, and returns once it has
 # taken the screen (it announces itself on the root window).  Its messages
-# go to $1 (default: discarded).
+# go to the file $1 (default: a file of its own, shown if it fails).
 start_window_manager() {
-  local log=${1:-/dev/null}
+  local log=${1:-$(mktemp)}
   case "${CORVAN_E2E_WM:-}" in
     "" | bare) return 0 ;;
     openbox) openbox --sm-disable >"$log" 2>&1 & wm_pid=$! ;;
@@ -22,7 +22,8 @@ start_window_manager() {
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done
-  echo "the window manager $CORVAN_E2E_WM did not take the screen" >&2
+  echo "the window manager $CORVAN_E2E_WM did not take the screen:" >&2
+  cat "$log" >&2
   return 1
 }
 
@@ -64,13 +65,16 @@ outer_geometry() {
   OUTER_HEIGHT=$((HEIGHT + top + bottom))
 }
 
-# Whether a tooltip of the program (process $1) is showing.
-tooltip_shown() {
+# Whether a window of the program (process $1) of the kind $2 is showing:
+# TOOLTIP, POPUP_MENU, DROPDOWN_MENU (_NET_WM_WINDOW_TYPE_...).
+kind_shown() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; then
+    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$2\b"; then
       return 0
     fi
   done
   return 1
 }
+
+tooltip_shown() { kind_shown "$1" TOOLTIP; }

@@ -5,7 +5,10 @@
 #   on_desktop.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
 if [[ "${1:-}" != "--inside" ]]; then
-  exec timeout -k 5 250 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
+  # The search for a free server number starts at a random one: tests run
+  # side by side could otherwise both take the first free number.
+  exec timeout -k 5 250 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+    "$0" --inside "$@"
 fi
 shift
 here=$(cd "$(dirname "$0")" && pwd)

@@ -11,7 +11,10 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inside" ]]; then
-  exec timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
+  # The search for a free server number starts at a random one: tests run
+  # side by side could otherwise both take the first free number.
+  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+    "$0" --inside "$@"
 fi
 shift
 program=$1
@@ -43,15 +46,32 @@ if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then
 fi
 client_geometry "$wid"
 
+# Opens the menu at the left of the menu bar with the mouse.
+open_left_menu() {
+  local i
+  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+  for ((i = 0; i < 50; i++)); do
+    kind_shown "$pid" DROPDOWN_MENU && break
+    sleep 0.1
+  done
+  sleep 0.2
+}
+
 # The menu at the left is "文件": its first item opens the open dialog,
 # which Escape closes.  (Mirrored, the left one would be "退出".)
-xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-sleep 0.5
+open_left_menu
 xdotool key Down
 sleep 0.3
 xdotool key Return
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^打开数据源$' | head -n 1) ||
-  fail "the left menu's first item opened no open dialog"
+# Polled: a search fails at once when a window it looks at goes away, as
+# the menu's does.
+dialog=
+for _ in $(seq 100); do
+  dialog=$(xdotool search --onlyvisible --name '^打开数据源$' 2>/dev/null | head -n 1) || true
+  [[ -n $dialog ]] && break
+  sleep 0.1
+done
+[[ -n $dialog ]] || fail "the left menu's first item opened no open dialog"
 sleep 0.3
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key Escape
@@ -62,8 +82,7 @@ done
 
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
-xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-sleep 0.5
+open_left_menu
 xdotool key Right
 sleep 0.3
 xdotool key Right
