@@ -1,5 +1,6 @@
 // The program: the application object, the main window and the event loop.
-// The exit code is 0 whatever happened.
+// The exit code is 0 whatever happened, and the command line is not looked
+// at.
 #include <QIcon>
 #include <exception>
 
@@ -8,10 +9,16 @@
 #include "QuietMessages.h"
 #include "Unit1.h"
 
-int main(int argc, char* argv[]) {
+int main(int, char* argv[]) {
   InstallQuietMessageHandler();
   QtDialogs dialogs;
-  CorvanApplication app(argc, argv, dialogs);
+  // Qt would take options of its own from the command line (-qwindowtitle,
+  // -reverse, -style and more) and rename or mirror the windows; it sees
+  // only the program's name.  The platform still comes from the
+  // environment (DISPLAY, QT_QPA_PLATFORM).
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  CorvanApplication app(qtArgc, qtArgv, dialogs);
   try {
     // The title captions the boxes (QtDialogs).  It is not made Qt's
     // application display name, which X11 would append to every window's

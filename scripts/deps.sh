@@ -9,11 +9,11 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libxcb1-dev qt6-translations-l10n
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libxml2-dev zlib1g-dev
   libgtest-dev libgmock-dev
-  fonts-wqy-zenhei xvfb xauth xdotool imagemagick
-  libwmf-bin fonts-urw-base35 xclip
+  fonts-wqy-zenhei xvfb xauth xdotool imagemagick openbox x11-utils xclip
+  libwmf-bin fonts-urw-base35
   dpkg-dev file groff-base
   clang libclang-rt-14-dev
 )

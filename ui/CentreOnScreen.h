@@ -2,8 +2,10 @@
 // would place a window asked to start centred.
 #pragma once
 
+class QMargins;
 class QWidget;
 
-// Uses the window's outer size, frame included where the window manager
-// has told it; the whole screen, not only its work area, is the reference.
-void CentreOnScreen(QWidget* window);
+// Centres the window's outer size, its size with frame (the window
+// manager's frame round it, as far as known; none without one).  The whole
+// screen, not only its work area, is the reference.
+void CentreOnScreen(QWidget* window, const QMargins& frame);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Errors.h"
+#include "NoQtSettings.h"
+#include "QtChineseTexts.h"
 
 namespace {
 
@@ -20,7 +22,10 @@ std::string EscapedMessage(const std::exception_ptr& error) {
 }  // namespace
 
 CorvanApplication::CorvanApplication(int& argc, char** argv, Dialogs& display)
-    : QApplication(argc, argv), display_(display) {}
+    : QApplication(argc, argv), display_(display) {
+  KeepNoQtSettings();
+  LoadQtChineseTexts(*this);
+}
 
 bool CorvanApplication::notify(QObject* receiver, QEvent* event) {
   std::exception_ptr escaped;

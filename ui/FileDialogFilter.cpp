@@ -1,5 +1,6 @@
 #include "FileDialogFilter.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 QString QtNameFilters(const QString& pairedFilter) {
@@ -17,4 +18,36 @@ QString QtNameFilters(const QString& pairedFilter) {
     }
   }
   return entries.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+// "text(patterns)": the patterns Qt reads from it.
+const QRegularExpression& TrailingPatterns() {
+  static const QRegularExpression re(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
+  return re;
+}
+
+}  // namespace
+
+DialogNameFilters MatchingAsTheOriginal(const QString& qtNameFilters) {
+  const QStringList entries = qtNameFilters.split(QStringLiteral(";;"));
+  QStringList withQtPatterns;
+  bool differs = false;
+  for (const QString& entry : entries) {
+    const QRegularExpressionMatch match = TrailingPatterns().match(entry);
+    // Without parentheses Qt takes the whole entry as its patterns.
+    QStringList patterns = (match.hasMatch() ? match.captured(2) : entry)
+                               .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      if (pattern == QLatin1String("*.*")) {
+        pattern = QStringLiteral("*");
+        differs = true;
+      }
+    }
+    withQtPatterns << entry + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) +
+                          QLatin1Char(')');
+  }
+  if (!differs) return {qtNameFilters, false};
+  return {withQtPatterns.join(QStringLiteral(";;")), true};
 }

@@ -9,6 +9,7 @@
 #include "ClickLabel.h"
 #include "MessengerLauncher.h"
 #include "Texts.h"
+#include "WindowFrame.h"
 
 namespace {
 
@@ -16,9 +17,12 @@ const QColor kInfoBackground(0xFF, 0xFF, 0xE1);  // the tooltip background
 
 QString U8(const char* text) { return QString::fromUtf8(text); }
 
-QFont LabelFont() {
+const int kLabelLeft = 59;
+const QRect kButtonPlace(181, 81, 49, 23);
+
+QFont LabelFont(int pixels) {
   QFont font(QStringLiteral("Times New Roman"));
-  font.setPointSize(8);
+  font.setPixelSize(pixels);
   return font;
 }
 
@@ -26,10 +30,25 @@ template <typename Label>
 Label* PlaceLabel(QWidget* parent, const char* name, int top, const QString& caption) {
   auto* label = new Label(caption, parent);
   label->setObjectName(QLatin1String(name));
-  label->setFont(LabelFont());
-  label->adjustSize();
-  label->move(59, top);
+  label->move(kLabelLeft, top);
   return label;
+}
+
+// The labels' font is the form's Times New Roman of 11 pixels.  At that
+// size the mail label, whose line the close button shares, runs under the
+// button, and the face the desktop puts in place of Times New Roman may run
+// wider still: all four labels take the largest size, 11 pixels at most, at
+// which each ends left of the button.
+void FitLabels(std::initializer_list<QLabel*> labels) {
+  for (int pixels = 11; pixels >= 6; --pixels) {
+    bool fits = true;
+    for (QLabel* label : labels) {
+      label->setFont(LabelFont(pixels));
+      label->adjustSize();
+      fits = fits && label->geometry().right() < kButtonPlace.left();
+    }
+    if (fits) return;
+  }
 }
 
 void MakeLink(ClickLabel* label) {
@@ -60,14 +79,20 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
       U8(corvan::texts::kAboutMessengerHead) + U8(corvan::author::kMessengerNumber));
   Label2 = PlaceLabel<ClickLabel>(this, "Label2", 72,
                                   U8(corvan::texts::kAboutMailHead) + U8(corvan::author::kEmail));
+  FitLabels({Label4, Label1, Label3, Label2});
   MakeLink(Label3);
   MakeLink(Label2);
 
   Button1 = new QPushButton(U8(corvan::texts::kAboutClose), this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(181, 81, 49, 23);
-  Button1->setAutoDefault(false);
+  Button1->setGeometry(kButtonPlace);
+  // Enter presses the button that has the focus, as on the original
+  // platform; the button is the box's only focusable control.
+  Button1->setAutoDefault(true);
   Button1->setFocus();
+
+  // Centred by its outer size once the window manager's frame is known.
+  frame_ = new FrameFollower(this, [this] { CentreOnScreen(this, frame_->Frame()); });
 
   connect(Label2, &ClickLabel::clicked, this, &TFrmGuanYu::Label2Click);
   connect(Label3, &ClickLabel::clicked, this, &TFrmGuanYu::Label3Click);
@@ -87,5 +112,5 @@ void TFrmGuanYu::Button1Click() { close(); }
 // Centred on the screen, not over the owner, each time it is shown.
 void TFrmGuanYu::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  CentreOnScreen(this);
+  CentreOnScreen(this, frame_->Frame());
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class ClickLabel;
+class FrameFollower;
 class QLabel;
 class QPushButton;
 
@@ -25,4 +26,7 @@ class TFrmGuanYu : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  FrameFollower* frame_;  // owned by the box
 };

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "FileDialogFilter.h"
 #include "Texts.h"
 
 namespace {
@@ -19,9 +20,17 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text
 
 QString AppTitle() { return QString::fromUtf8(corvan::texts::kAppTitle); }
 
-// The first entry of a filter list in the "a;;b" form.
-QString FirstFilter(const QString& nameFilters) {
-  return nameFilters.section(QStringLiteral(";;"), 0, 0);
+// Qt's own dialog, never the desktop's native one: its texts are the
+// program's Chinese ones (Qt's translation) and it writes nothing of its
+// own, where a desktop's dialog would keep its recent files under the
+// user's home folder.  The filters' texts show as they stand and match
+// names as on the original platform; the first one is selected.
+void SetUp(QFileDialog& dialog, const QString& nameFilters) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const DialogNameFilters filters = MatchingAsTheOriginal(nameFilters);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, filters.hideDetails);
+  dialog.setNameFilters(filters.nameFilters.split(QStringLiteral(";;")));
+  dialog.selectNameFilter(filters.nameFilters.section(QStringLiteral(";;"), 0, 0));
 }
 
 }  // namespace
@@ -39,11 +48,10 @@ void QtDialogs::ShowEscapedError(const QString& text) {
 }
 
 std::optional<QString> QtDialogs::AskOpenFileName(const OpenFileRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder,
-                     request.nameFilters);
+  QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+  SetUp(dialog, request.nameFilters);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
-  dialog.selectNameFilter(FirstFilter(request.nameFilters));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
@@ -51,13 +59,12 @@ std::optional<QString> QtDialogs::AskOpenFileName(const OpenFileRequest& request
 }
 
 std::optional<QString> QtDialogs::AskSaveFileName(const SaveFileRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), QString(), request.folder,
-                     request.nameFilters);
+  QFileDialog dialog(QApplication::activeWindow(), QString(), request.folder);
+  SetUp(dialog, request.nameFilters);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(request.defaultSuffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.selectNameFilter(FirstFilter(request.nameFilters));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }

@@ -142,9 +142,20 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(U8(texts::kMainCaption));
   BuildPanels();
+  // The form's design size, fixed as its single border is: a window
+  // manager frames a window that cannot be resized differently (no resize
+  // handle), and it is asked for the frame before FormShow sizes the
+  // window.
+  setFixedSize(393, 409);
   BuildMenu();
   WireSignals();
   SyncCommandState();
+  // Under a window manager the frame becomes known after the window is
+  // shown; the outer size and the centred place are then made good.
+  frame_ = new FrameFollower(this, [this] {
+    SetOuterSize(outerSize_.width(), outerSize_.height());
+    CentreOnScreen(this, frame_->Frame());
+  });
   QEvent created(kFormCreateEvent);
   QCoreApplication::sendEvent(this, &created);
 }
@@ -260,11 +271,12 @@ void TFrmMain::SyncCommandState() {
   btnDraw->setEnabled(cmd.drawEnabled);
 }
 
-// Before the window is first shown the window manager has not framed it,
-// so the frame counts as nothing and the client area takes the whole outer
-// size; without a window manager (a bare X server) that is exact.
+// Before the window manager has framed the window (or told its frame when
+// asked) the frame counts as nothing and the client area takes the whole
+// outer size; without a window manager (a bare X server) that is exact.
 void TFrmMain::SetOuterSize(int width, int height) {
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  outerSize_ = QSize(width, height);
+  const QMargins frame = frame_->Frame();
   setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
 }
 
@@ -281,7 +293,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!event->spontaneous()) {
     FormShow();
-    CentreOnScreen(this);
+    CentreOnScreen(this, frame_->Frame());
   }
 }
 
@@ -349,7 +361,7 @@ void TFrmMain::OpenChosen(const QString& path) {
   corvan::OpenChosenFile(state, host_, workbookReader_, QFile::encodeName(path).toStdString());
   SyncCommandState();
   FormShow();
-  CentreOnScreen(this);
+  CentreOnScreen(this, frame_->Frame());
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {

@@ -10,6 +10,7 @@
 #include "ExcelWorkbookReader.h"
 #include "LibrarySolverLoader.h"
 #include "QtUiHost.h"
+#include "WindowFrame.h"
 #include "WindowState.h"
 #include "WorkbookReader.h"
 
@@ -66,7 +67,8 @@ class TFrmMain : public QMainWindow {
   void SetWorkbookReader(corvan::WorkbookReader* reader) { workbookReader_ = reader; }
 
   // Sets the window's outer size, frame included as far as the window
-  // manager has reported the frame; the window stays fixed at that size.
+  // manager has reported the frame; the window stays fixed at that size,
+  // and takes it again, centred, when the frame becomes known.
   void SetOuterSize(int width, int height);
   // Shows the check marks and greyed items of state.Cmd on the menu.
   void SyncCommandState();
@@ -117,6 +119,8 @@ class TFrmMain : public QMainWindow {
 
   Dialogs& dialogs_;
   QtUiHost host_;
+  QSize outerSize_;        // as last set by SetOuterSize
+  FrameFollower* frame_;  // owned by the window
   corvan::LibrarySolverLoader solverLoader_;  // the program's own folder first
   corvan::SolverLoader* solver_ = &solverLoader_;
   corvan::automation::BuiltinServerFactory workbookServers_;

@@ -10,9 +10,14 @@
 # Checks the result files byte for byte (against the known bytes of an exact
 # cubic, and against the batch tool on copies of the same data), the
 # metafile (placeable header, read by libwmf's wmf2svg, the footer's GBK
-# text inside), the window's sizes, and exit code 0.  Keeps a screenshot of
-# every step in ARTIFACTS.  Every wait is bounded; a step that never happens
-# fails the test instead of hanging it.
+# text inside), the window's outer sizes (frame included) and its centred
+# place, the edits' hints as tooltips, that nothing was written in the
+# (empty) home folder, and exit code 0.  Keeps a screenshot of every step in
+# ARTIFACTS.  Every wait is bounded; a step that never happens fails the
+# test instead of hanging it.
+#
+# CORVAN_E2E_WM=openbox walks the road under that window manager, started
+# here; unset, on the bare X server (desktop.sh).
 #
 #   road.sh PREFIX FIXTURES ARTIFACTS
 #     PREFIX     where the program is installed (PREFIX/bin/corvan and
@@ -25,26 +30,31 @@ fixtures=$2
 artifacts=$3
 
 if [[ "${4:-}" != "--inside" ]]; then
-  exec timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  # The search for a free server number starts at a random one: tests run
+  # side by side could otherwise both take the first free number.
+  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
     "$0" "$prefix" "$fixtures" "$artifacts" --inside
 fi
 
 program=$prefix/bin/corvan
 batch=$prefix/bin/corvan-fit
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop.sh"
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 pid=
 cleanup() {
   [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  stop_window_manager
   rm -rf "$work"
 }
 trap cleanup EXIT
+start_window_manager "$artifacts/window-manager.log"
 
 # The data: an exact cubic for the polynomial, an exact power law in a
 # workbook; the batch tool gets copies in a folder of its own.
-mkdir -p "$work/window" "$work/batch" "$work/start"
+mkdir -p "$work/window" "$work/batch" "$work/start" "$work/home"
 cp "$fixtures/lsq/syn13_exact_poly_deg3.txt" "$work/window/sample.txt"
 cp "$fixtures/xls/power-law.xls" "$work/window/power.xls"
 cp "$work/window/sample.txt" "$work/window/power.xls" "$work/batch/"
@@ -78,10 +88,25 @@ find_window() {
 }
 # Whether no visible window is captioned exactly $1.
 gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$main")"; }
+# X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
+geometry() { client_geometry "$main"; }
+# Whether the main window's outer size, frame included, is $1 x $2.
 has_size() {
+  outer_geometry "$main"
+  WIDTH=$OUTER_WIDTH HEIGHT=$OUTER_HEIGHT
+  [[ "$OUTER_WIDTH" == "$1" && "$OUTER_HEIGHT" == "$2" ]]
+}
+# Whether the main window, frame included, is in the middle of the screen.
+centred() {
+  outer_geometry "$main"
+  [[ "$OUTER_X" == $(((1280 - OUTER_WIDTH) / 2)) && "$OUTER_Y" == $(((1024 - OUTER_HEIGHT) / 2)) ]]
+}
+# Rests the pointer on the edit at ($1, $2) in the client area and waits
+# for its tooltip.
+hint_shows() {
   geometry
-  [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]]
+  xdotool mousemove $((X + $1)) $((Y + $2))
+  wait_for 5 tooltip_shown "$pid"
 }
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
@@ -114,12 +139,30 @@ answer_dialog() {
 caption='Corvan\.exe   V1\.0'
 # Started in a folder of its own: the result files must land beside the
 # data, where the open command moves the working folder.
+# Its home folder is empty and must stay so: the program keeps nothing.
 cd "$work/start"
-QT_QPA_PLATFORM=xcb "$program" >"$artifacts/program.log" 2>&1 &
+env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
+  HOME="$work/home" QT_QPA_PLATFORM=xcb "$program" >"$artifacts/program.log" 2>&1 &
 pid=$!
 main=$(find_window "$caption") || fail "no main window"
 wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
+centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
 shot start
+
+# The edits' hints, as tooltips when the pointer rests on them; the
+# pointer then leaves the window.  Qt shows tooltips in the active window
+# only, and only a window manager makes a window active: a bare X server
+# shows none.
+if [[ -n $wm_pid ]]; then
+  hint_shows 260 52 || fail "no tooltip over the highest power"
+  shot hint-highest-power
+  xdotool mousemove 5 5
+  wait_for 5 eval '! tooltip_shown "$pid"' || fail "the tooltip stays"
+  hint_shows 260 81 || fail "no tooltip over the precision"
+  shot hint-precision
+  xdotool mousemove 5 5
+  wait_for 5 eval '! tooltip_shown "$pid"' || fail "the tooltip stays"
+fi
 
 # 1. "文件" > "打开数据文件", the open dialog, sample.txt.
 open_file_menu
@@ -128,6 +171,7 @@ shot file-menu
 keys Return
 answer_dialog '打开数据源' "$work/window/sample.txt" open-dialog
 wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT after the open"
+centred || fail "window at $OUTER_X,$OUTER_Y after the open, not centred"
 shot opened
 
 # 2. The highest power: click into the edit (below the menu bar, about 21
@@ -181,7 +225,7 @@ shot measured-marks
 #    ".WMF", the default extension as the save dialog is set up.
 chart_menu
 keys Down Down Down Down Return
-answer_dialog 'Save As' "$work/window/chart" save-dialog
+answer_dialog '另存为' "$work/window/chart" save-dialog
 wait_for 10 test -s "$work/window/chart.WMF" || fail "no chart.WMF"
 shot saved
 
@@ -212,7 +256,7 @@ keys Down Return
 about=$(find_window '关于') || fail "no About box"
 sleep 0.3
 shot about
-eval "$(xdotool getwindowgeometry --shell --prefix ABOUT_ "$about")"
+client_geometry "$about" ABOUT_
 xdotool mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
 wait_for 10 gone '关于' || fail "the About box stays open"
 shot about-closed
@@ -227,6 +271,8 @@ rc=0
 wait "$pid" || rc=$?
 pid=
 [[ $rc == 0 ]] || fail "exit code $rc"
+written=$(cd "$work/home" && find . -mindepth 1 | head -n 5)
+[[ -z $written ]] || fail "written under the home folder: $written"
 
 cp "$work"/window/*-Result.txt "$work/window/chart.WMF" "$artifacts/"
 "$here/check_road.sh" "$work" "$batch" "$artifacts" || fail "the files the road wrote"

@@ -1,40 +1,88 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual X server of 1280x1024, checks that
-# its window is 400x145 and centred, ends it through its menu ("退出" then
-# "退出") with the mouse and the keyboard, and checks that it leaves with
-# exit code 0.  Set CORVAN_E2E_SHOT=FILE.png to keep a screenshot.
-#   start_and_exit.sh PROGRAM
+# Starts the real program on a virtual X server of 1280x1024, under the
+# window manager CORVAN_E2E_WM names or bare (desktop.sh), with the given
+# arguments, which it must take no notice of.  Checks that its window,
+# frame included, is 400x145 and centred, captioned as always, that its
+# menu bar runs from the left ("文件" first), ends it through its menu
+# ("退出" then "退出") with the mouse and the keyboard, and checks that it
+# leaves with exit code 0.  Set CORVAN_E2E_SHOT=FILE.png to keep a
+# screenshot.
+#   start_and_exit.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
-program=$1
 
-if [[ "${2:-}" != "--inside" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" --inside
+if [[ "${1:-}" != "--inside" ]]; then
+  # The search for a free server number starts at a random one: tests run
+  # side by side could otherwise both take the first free number.
+  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+    "$0" --inside "$@"
 fi
+shift
+program=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop.sh"
+start_window_manager
 
 export QT_QPA_PLATFORM=xcb
-"$program" &
+"$program" "$@" &
 pid=$!
 fail() {
   echo "FAIL: $*" >&2
   kill "$pid" 2>/dev/null || true
+  stop_window_manager
   exit 1
 }
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Corvan\.exe   V1\.0$' | head -n 1) ||
-  fail "no main window"
+  fail "no main window captioned \"Corvan.exe   V1.0\""
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
-[[ "$WIDTH" == 400 && "$HEIGHT" == 145 ]] || fail "size ${WIDTH}x$HEIGHT"
-[[ "$X" == $(((1280 - 400) / 2)) && "$Y" == $(((1024 - 145) / 2)) ]] || fail "not centred"
+outer_geometry "$wid"
+echo "window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT, frame included"
+[[ "$OUTER_WIDTH" == 400 && "$OUTER_HEIGHT" == 145 ]] || fail "size ${OUTER_WIDTH}x$OUTER_HEIGHT"
+[[ "$OUTER_X" == $(((1280 - 400) / 2)) && "$OUTER_Y" == $(((1024 - 145) / 2)) ]] ||
+  fail "not centred"
 if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then
   import -window root "$CORVAN_E2E_SHOT"
 fi
+client_geometry "$wid"
+
+# Opens the menu at the left of the menu bar with the mouse.
+open_left_menu() {
+  local i
+  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+  for ((i = 0; i < 50; i++)); do
+    kind_shown "$pid" DROPDOWN_MENU && break
+    sleep 0.1
+  done
+  sleep 0.2
+}
+
+# The menu at the left is "文件": its first item opens the open dialog,
+# which Escape closes.  (Mirrored, the left one would be "退出".)
+open_left_menu
+xdotool key Down
+sleep 0.3
+xdotool key Return
+# Polled: a search fails at once when a window it looks at goes away, as
+# the menu's does.
+dialog=
+for _ in $(seq 100); do
+  dialog=$(xdotool search --onlyvisible --name '^打开数据源$' 2>/dev/null | head -n 1) || true
+  [[ -n $dialog ]] && break
+  sleep 0.1
+done
+[[ -n $dialog ]] || fail "the left menu's first item opened no open dialog"
+sleep 0.3
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^打开数据源$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
 
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
-xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-sleep 0.5
+open_left_menu
 xdotool key Right
 sleep 0.3
 xdotool key Right
@@ -49,4 +97,5 @@ kill -0 "$pid" 2>/dev/null && fail "still running after the exit command"
 rc=0
 wait "$pid" || rc=$?
 [[ "$rc" == 0 ]] || fail "exit code $rc"
+stop_window_manager
 echo "ended through the menu with exit code 0"

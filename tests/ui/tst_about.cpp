@@ -48,6 +48,8 @@ class TestAbout : public QObject {
   void execLinesGiveTheirProgram_data();
   void execLinesGiveTheirProgram();
   void closeButtonEndsTheBox();
+  void labelsEndLeftOfTheButton();
+  void enterPressesTheFocusedButton();
 
  private:
   void WriteEntry(const QByteArray& content);
@@ -213,6 +215,26 @@ void TestAbout::execLinesGiveTheirProgram() {
 
 void TestAbout::closeButtonEndsTheBox() {
   QTest::mouseClick(box_->Button1, Qt::LeftButton);
+  QVERIFY(!box_->isVisible());
+  QCOMPARE(box_->result(), int(QDialog::Rejected));
+}
+
+// The mail label shares its line with the close button.
+void TestAbout::labelsEndLeftOfTheButton() {
+  for (QLabel* label : std::initializer_list<QLabel*>{box_->Label4, box_->Label1, box_->Label3,
+                                                     box_->Label2}) {
+    QVERIFY2(label->x() + label->width() <= box_->Button1->x(), qPrintable(label->text()));
+    QCOMPARE(label->font().family(), QStringLiteral("Times New Roman"));
+    QVERIFY(label->font().pixelSize() <= 11);
+    QCOMPARE(label->font(), box_->Label2->font());
+  }
+}
+
+void TestAbout::enterPressesTheFocusedButton() {
+  box_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+  QCOMPARE(QApplication::focusWidget(), box_->Button1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QVERIFY(!box_->isVisible());
   QCOMPARE(box_->result(), int(QDialog::Rejected));
 }

@@ -46,6 +46,32 @@ QPoint Centred(const QWidget* window) {
 
 }  // namespace
 
+// The client area of a window each time it is exposed, moved or resized,
+// from the first exposure on.
+class PlaceRecorder : public QObject {
+ public:
+  explicit PlaceRecorder(QWidget* window) : window_(window) {
+    window->winId();  // the native window, whose exposure is watched
+    window->windowHandle()->installEventFilter(this);
+    window->installEventFilter(this);
+  }
+  QList<QRect> places;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool exposed = window_->windowHandle()->isExposed();
+    if ((event->type() == QEvent::Expose && exposed && places.isEmpty()) ||
+        ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+         !places.isEmpty())) {
+      places << window_->geometry();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 class Thrower : public QObject {
   Q_OBJECT
  public slots:
@@ -61,6 +87,7 @@ class TestMainWindow : public QObject {
   void init();
   void cleanup();
   void startsInTheSettingsOnlyLayout();
+  void appearsInItsPlaceAtOnce();
   void startsWithTheMenuOfTheForm();
   void startsWithTheWindowState();
   void formShowReturnsFromTheChartLayout();
@@ -117,6 +144,20 @@ void TestMainWindow::startsInTheSettingsOnlyLayout() {
   QCOMPARE(w.EditJindDu->toolTip(), U8(corvan::texts::kHintPrecision));
   QCOMPARE(w.EditMMax->nextInFocusChain(), w.EditJindDu);
   QVERIFY(dialogs_.boxes.empty());
+}
+
+// Under a window manager the frame is known before the window appears, so
+// it comes up at its size and place, not corrected after it is seen.
+void TestMainWindow::appearsInItsPlaceAtOnce() {
+  window_ = std::make_unique<TFrmMain>(dialogs_);
+  PlaceRecorder recorder(window_.get());
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QTest::qWait(300);  // time for the window manager's corrections, if any
+  QCOMPARE(window_->frameGeometry().size(), QSize(400, 145));
+  QCOMPARE(window_->frameGeometry().topLeft(), Centred(window_.get()));
+  QVERIFY(!recorder.places.isEmpty());
+  for (const QRect& place : recorder.places) QCOMPARE(place, window_->geometry());
 }
 
 void TestMainWindow::startsWithTheMenuOfTheForm() {

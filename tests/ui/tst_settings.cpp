@@ -29,7 +29,7 @@ void PasteThroughContextMenu(QLineEdit* edit, const QString& clip) {
   QVERIFY(QTest::qWaitForWindowExposed(menu));
   QAction* paste = nullptr;
   for (QAction* action : menu->actions()) {
-    if (action->text().startsWith(QStringLiteral("&Paste"))) paste = action;
+    if (action->text().startsWith(QString::fromUtf8("粘贴(&P)"))) paste = action;
   }
   QVERIFY(paste);
   QVERIFY(paste->isEnabled());

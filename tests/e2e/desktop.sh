@@ -1,0 +1,80 @@
+# Sourced by the e2e scripts, inside their virtual X server: the window
+# manager they run under and the outer geometry of a window.
+#
+# CORVAN_E2E_WM=openbox starts openbox, which frames every window with a
+# caption and borders; bare, empty or unset, the X server stays bare and a
+# window is its own outer size.
+
+wm_pid=
+# Starts the window manager, if one is asked for, and returns once it has
+# taken the screen (it announces itself on the root window).  Its messages
+# go to the file $1 (default: a file of its own, shown if it fails).
+start_window_manager() {
+  local log=${1:-$(mktemp)}
+  case "${CORVAN_E2E_WM:-}" in
+    "" | bare) return 0 ;;
+    openbox) openbox --sm-disable >"$log" 2>&1 & wm_pid=$! ;;
+    *) echo "unknown window manager \"$CORVAN_E2E_WM\"" >&2; return 1 ;;
+  esac
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the window manager $CORVAN_E2E_WM did not take the screen:" >&2
+  cat "$log" >&2
+  return 1
+}
+
+stop_window_manager() {
+  if [[ -n $wm_pid ]]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=
+  fi
+}
+
+# Sets ${2}X, ${2}Y, ${2}WIDTH and ${2}HEIGHT to the place on the screen and
+# the size of window $1's client area, without the frame.  (xdotool's
+# getwindowgeometry counts the frame's offset twice under a window manager
+# that puts the window into a frame window.)
+client_geometry() {
+  local info
+  info=$(xwininfo -id "$1") || return 1
+  eval "${2:-}X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+  eval "${2:-}Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+  eval "${2:-}WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")"
+  eval "${2:-}HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")"
+}
+
+# Sets OUTER_X, OUTER_Y, OUTER_WIDTH and OUTER_HEIGHT to the place and size
+# of window $1 with the frame the window manager drew round it
+# (_NET_FRAME_EXTENTS: left, right, top, bottom), caption included.
+outer_geometry() {
+  local X Y WIDTH HEIGHT
+  client_geometry "$1"
+  local left=0 right=0 top=0 bottom=0 extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.*= *//p')
+  if [[ -n $extents ]]; then
+    IFS=', ' read -r left right top bottom <<<"$extents"
+  fi
+  OUTER_X=$((X - left))
+  OUTER_Y=$((Y - top))
+  OUTER_WIDTH=$((WIDTH + left + right))
+  OUTER_HEIGHT=$((HEIGHT + top + bottom))
+}
+
+# Whether a window of the program (process $1) of the kind $2 is showing:
+# TOOLTIP, POPUP_MENU, DROPDOWN_MENU (_NET_WM_WINDOW_TYPE_...).
+kind_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$2\b"; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+tooltip_shown() { kind_shown "$1" TOOLTIP; }

@@ -1,0 +1,49 @@
+// The frame a window manager draws round a top-level window.  Qt learns its
+// size only once the window manager has framed the window, after the window
+// is shown; a window sized and placed by its outer size (frame included)
+// before then is sized and placed as if it had no frame.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Keeps a top-level window placed by its outer size as its frame becomes
+// known.  When the window is first shown, before it appears, the window
+// manager is asked which frame it will draw (where it answers such a
+// request: X11 window managers of the EWMH, _NET_REQUEST_FRAME_EXTENTS), so
+// that the window can appear in its place at once instead of jumping there.
+// Each time the window, once on the screen, moves, changes size or is told
+// a new frame, and the frame is other than the one place last ran with,
+// place runs again; it must be idempotent.  Without a window manager the
+// frame is none throughout.
+class FrameFollower : public QObject, public QAbstractNativeEventFilter {
+ public:
+  // Watches window, which owns the follower and so outlives it.
+  FrameFollower(QWidget* window, std::function<void()> place);
+
+  // The frame round the window as far as known: Qt's, once the window
+  // manager has framed the window; before that the one it announced when
+  // asked; none where it never told.
+  QMargins Frame() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Notes a change of the frame the window manager announces for the
+  // window; Qt raises no event of its own for it.
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  void FollowFrame();
+
+  QWidget* window_;
+  std::function<void()> place_;
+  std::optional<QMargins> announced_;
+  QMargins placedWith_;
+  bool asked_ = false;
+  quint32 extentsAtom_ = 0;  // X11's _NET_FRAME_EXTENTS; 0 elsewhere
+};
