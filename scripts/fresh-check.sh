@@ -163,6 +163,13 @@ say "scripts/run.sh started the window and it kept running"
 say "scripts/test.sh (log: $logs/test.log)"
 if ! in_root "$root" 'cd /root/corvan && scripts/test.sh' >"$logs/test.log" 2>&1; then
   grep -E 'tests passed|FAILED|Failed|FAIL' "$logs/test.log" | tail -n 30
+  # What the failing tests left (ctest's logs, the end-to-end screenshots)
+  # goes before the root does.
+  for tree in build build-asan; do
+    mkdir -p "$logs/$tree"
+    cp -r "$root/root/corvan/$tree"/Testing/Temporary "$root/root/corvan/$tree"/e2e-artifacts* \
+      "$logs/$tree/" 2>/dev/null || true
+  done
   fail "scripts/test.sh failed in the fresh root"
 fi
 grep -E 'tests passed' "$logs/test.log" || true

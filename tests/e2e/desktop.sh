@@ -5,6 +5,11 @@
 # caption and borders; bare, empty or unset, the X server stays bare and a
 # window is its own outer size.
 
+# xdotool reads the windows' UTF-8 captions through the locale's character
+# set: in a shell without a locale (a fresh root's) no Chinese caption would
+# ever match.
+export LC_ALL=C.UTF-8
+
 wm_pid=
 # Starts the window manager, if one is asked for, and returns once it has
 # taken the screen (it announces itself on the root window).  Its messages

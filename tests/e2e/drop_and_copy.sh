@@ -9,9 +9,11 @@
 #   drop_and_copy.sh PROGRAM DRAG_SOURCE FIXTURES ARTIFACTS
 set -euo pipefail
 if [[ "${5:-}" != "--inside" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@" --inside
+  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+    "$0" "$@" --inside
 fi
 program=$1 source=$2 fixtures=$3 artifacts=$4
+source "$(cd "$(dirname "$0")" && pwd)/desktop.sh"
 export QT_QPA_PLATFORM=xcb
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
