@@ -230,7 +230,8 @@ void TestDesktopDialogs::allFilesListsNamesWithoutADot() {
   });
   QCOMPARE(desktop_.AskOpenFileName(OpenRequest()), std::nullopt);
   QVERIFY(person_.seen);
-  QCOMPARE(combo, (QStringList{U8("文本源(*.txt)"), U8("Excel源(*.xls)"), U8("所有文件(*.*)")}));
+  QCOMPARE(combo, (QStringList{U8("文本源(*.txt)"), U8("Excel源(*.xls)"), U8("Excel源(*.xlsx)"),
+                               U8("所有文件(*.*)")}));
   QCOMPARE(first, QStringList{"a.txt"});
   QCOMPARE(all, (QStringList{"a.txt", "b.xls", "c.dat", "noext"}));
 }
