@@ -19,7 +19,7 @@ namespace corvan {
 // nothing else.  Each throws Error with "Can't Load Library!",
 // "Can't Get Proc Tessiv Address!" (the library unloaded first),
 // "Can't Free!" (the routine has already filled Coef) or
-// "无法写入结果文件：NAME".
+// "无法写入结果文件：PATH（REASON）", the old result file then untouched.
 
 // Polynomial fit of degree MMax: Coef[0..MMax] from the points in Data.
 void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader);

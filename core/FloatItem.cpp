@@ -20,10 +20,6 @@ bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
-bool IsHexDigit(char c) {
-  return IsDigit(c) || static_cast<unsigned char>(Lower(c) - 'a') < 6;
-}
-
 // The characters "%f" accepts between "nan(" and ")".
 bool IsNanChar(char c) {
   return IsDigit(c) || static_cast<unsigned char>(Lower(c) - 'a') < 26 || c == '_';
@@ -41,7 +37,6 @@ constexpr int64_t kWrittenExponentCap = 100000;
 
 void FloatItem::Reset() {
   state_ = State::kStart;
-  hex_ = false;
   negative_ = false;
   exponentNegative_ = false;
   sticky_ = false;
@@ -69,18 +64,6 @@ inline void FloatItem::TakeDigit(char c, bool fraction) {
   }
 }
 
-void FloatItem::TakeHexDigit(char c, bool fraction) {
-  if (digitCount_ == 0 && c == '0') {
-    if (fraction) scale_ -= 4;
-  } else if (digitCount_ < kMaxHexDigits) {
-    digits_[digitCount_++] = c;
-    if (fraction) scale_ -= 4;
-  } else {
-    sticky_ |= c != '0';
-    if (!fraction) scale_ += 4;
-  }
-}
-
 void FloatItem::TakeExponentDigit(char c) {
   exponent_ = std::min(exponent_ * 10 + (c - '0'), kExponentCap);
 }
@@ -99,12 +82,11 @@ const char* FloatItem::Feed(const char* p, const char* end) {
         }
         [[fallthrough]];
       case State::kSign:
-        if (c == '0') {
-          state_ = State::kZero;
-        } else if (IsDigit(c)) {
-          TakeDigit(c, false);
+        if (IsDigit(c)) {
           state_ = State::kInt;
-        } else if (c == '.') {
+          continue;
+        }
+        if (c == '.') {
           state_ = State::kPointFirst;
         } else if (Lower(c) == 'i') {
           state_ = State::kInf;
@@ -116,16 +98,8 @@ const char* FloatItem::Feed(const char* p, const char* end) {
           return p;
         }
         break;
-      case State::kZero:
-        if (Lower(c) == 'x') {
-          state_ = State::kHexStart;
-          hex_ = true;
-          break;
-        }
-        [[fallthrough]];
       case State::kInt:
         if (IsDigit(c)) {
-          state_ = State::kInt;
           do TakeDigit(*p++, false);
           while (p != end && IsDigit(*p));
           continue;
@@ -165,35 +139,6 @@ const char* FloatItem::Feed(const char* p, const char* end) {
         do TakeExponentDigit(*p++);
         while (p != end && IsDigit(*p));
         continue;
-      case State::kHexStart:
-      case State::kHexInt:
-        if (IsHexDigit(c)) {
-          state_ = State::kHexInt;
-          do TakeHexDigit(*p++, false);
-          while (p != end && IsHexDigit(*p));
-          continue;
-        }
-        if (c == '.') {
-          state_ = state_ == State::kHexStart ? State::kHexPointFirst : State::kHexFrac;
-        } else if (state_ == State::kHexInt && Lower(c) == 'p') {
-          state_ = State::kExpStart;
-        } else {
-          return p;
-        }
-        break;
-      case State::kHexPointFirst:
-        if (!IsHexDigit(c)) return p;
-        state_ = State::kHexFrac;
-        continue;
-      case State::kHexFrac:
-        if (IsHexDigit(c)) {
-          do TakeHexDigit(*p++, true);
-          while (p != end && IsHexDigit(*p));
-          continue;
-        }
-        if (Lower(c) != 'p') return p;
-        state_ = State::kExpStart;
-        break;
       case State::kInf:
         if (matched_ == 8 || Lower(c) != kInfinity[matched_]) return p;
         ++matched_;
@@ -222,19 +167,13 @@ const char* FloatItem::Feed(const char* p, const char* end) {
   return p;
 }
 
-// Throws for every item that is not a number in decimal or hexadecimal form:
-// not one at all, or an infinity, or a NaN.
-FloatItem::Form FloatItem::NumberForm() const {
+// Not a number at all, or an infinity, or a NaN.
+void FloatItem::RequireNumber() const {
   switch (state_) {
-    case State::kZero:
     case State::kInt:
     case State::kFrac:
-      return Form::kDecimal;
-    case State::kHexInt:
-    case State::kHexFrac:
-      return Form::kHex;
     case State::kExp:
-      return hex_ ? Form::kHex : Form::kDecimal;
+      return;
     case State::kInf:
       if (matched_ == 3 || matched_ == 8) break;
       throw DataFormatError("not a number");
@@ -249,17 +188,18 @@ FloatItem::Form FloatItem::NumberForm() const {
   throw DataFormatError("not a finite number");
 }
 
-float FloatItem::Finish() const { return Convert(NumberForm()); }
+float FloatItem::Finish() const {
+  RequireNumber();
+  return Convert();
+}
 
-// Whatever was dropped, the value lies below 10^(digits + power), or below
-// 2^(4 digits + power) for hexadecimal, and 10^38 and 2^127 lie below the
-// largest float: such items need no converting to be known finite.
+// Whatever was dropped, the value lies below 10^(digits + power), and 10^38
+// lies below the largest float: such items need no converting to be known
+// finite.
 void FloatItem::Check() const {
-  const Form form = NumberForm();
-  const int64_t magnitude =
-      form == Form::kHex ? 4 * digitCount_ + Power() : digitCount_ + Power();
-  if (digitCount_ == 0 || magnitude <= (form == Form::kHex ? 127 : 38)) return;
-  Convert(form);
+  RequireNumber();
+  if (digitCount_ == 0 || digitCount_ + Power() <= 38) return;
+  Convert();
 }
 
 int64_t FloatItem::Power() const { return scale_ + (exponentNegative_ ? -exponent_ : exponent_); }
@@ -293,12 +233,10 @@ bool FloatItem::QuickDecimal(float& value) const {
 // Writes the kept digits, with a final 1 standing for the nonzero digits
 // dropped, and the exponent in the converter's own form, so that the
 // converter rounds once, from the exact value, straight to single precision.
-float FloatItem::Convert(Form form) const {
+float FloatItem::Convert() const {
   if (digitCount_ == 0) return negative_ ? -0.0f : 0.0f;
-  const bool hex = form == Form::kHex;
   float value = 0.0f;
-  if (!hex && QuickDecimal(value)) return negative_ ? -value : value;
-  const int digitPower = hex ? 4 : 1;  // one digit: 2^4 or 10^1
+  if (QuickDecimal(value)) return negative_ ? -value : value;
   char text[kMaxDigits + 32];
   char* out = text;
   if (negative_) *out++ = '-';
@@ -308,19 +246,18 @@ float FloatItem::Convert(Form form) const {
   if (sticky_) {
     *out++ = '1';
     ++count;
-    power -= digitPower;
+    --power;
   }
   power = std::clamp(power, -kWrittenExponentCap, kWrittenExponentCap);
-  *out++ = hex ? 'p' : 'e';
+  *out++ = 'e';
   out = std::to_chars(out, text + sizeof text, power).ptr;
 
-  const auto result = std::from_chars(
-      text, out, value, hex ? std::chars_format::hex : std::chars_format::general);
+  const auto result = std::from_chars(text, out, value, std::chars_format::general);
   if (result.ec == std::errc()) return value;
-  // Out of range.  The leading digit is nonzero, so with count * digitPower
-  // + power above 0 the value is at least 1 (decimal) or 1/8 (hexadecimal)
-  // and so overflowed; otherwise it is below 1 and so rounded to zero.
-  if (count * digitPower + power > 0) throw DataFormatError("beyond single precision");
+  // Out of range.  The leading digit is nonzero, so with count + power above
+  // 0 the value is at least 1 and so overflowed; otherwise it is below 1 and
+  // so rounded to zero.
+  if (count + power > 0) throw DataFormatError("beyond single precision");
   return negative_ ? -0.0f : 0.0f;
 }
 

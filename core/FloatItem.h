@@ -1,14 +1,14 @@
-// One input item of C's "%f" conversion, recognised a piece at a time and
-// converted exactly to single precision.
+// One input item of the "%f" conversion as the data files' old runtime read
+// it, recognised a piece at a time and converted exactly to single precision.
 //
-// The item is the longest run of characters that is, or begins, a number in
-// the form strtod accepts: an optional sign, then decimal digits with an
-// optional "." and an optional exponent ("1", "-.5", "2.e+3"), or "0x"/"0X"
-// with hexadecimal digits, an optional "." and an optional binary exponent
-// ("0x1.8p3"), or "inf", "infinity", "nan", "nan(chars)" in any case.  The
+// The item is the longest run of characters that is, or begins, a number:
+// an optional sign, then decimal digits with an optional "." and an optional
+// exponent ("1", "-.5", "2.e+3"), or "inf", "infinity", "nan", "nan(chars)"
+// in any case, which are read whole and then refused.  There is no
+// hexadecimal form: "0x10" is the item "0", stopped by the "x".  The
 // character that stops the item is not part of it: "1-2" holds the items
 // "1" and "-2", "1.2.3" the items "1.2" and ".3".  An item that only begins
-// a number ("100e" of "100ergs", "-", ".", "0x") is not a number.
+// a number ("100e" of "100ergs", "-", ".") is not a number.
 //
 // Pieces may split the item anywhere, so a reader can feed it straight from
 // its buffer.  Memory stays small however long the item is: the value is
@@ -52,52 +52,43 @@ class FloatItem {
   enum class State : uint8_t {
     kStart,        // nothing taken
     kSign,         // "+" or "-"
-    kZero,         // a lone "0", which may open "0x"
     kInt,          // integer digits
     kPointFirst,   // "." with no digit before it
     kFrac,         // digits, then "." and maybe fraction digits
-    kExpStart,     // "e" after decimal, "p" after hexadecimal digits
+    kExpStart,     // "e" after the digits
     kExpSign,      // and "+" or "-"
-    kExp,          // and exponent digits, always decimal
-    kHexStart,     // "0x"
-    kHexInt,       // hexadecimal digits after "0x"
-    kHexPointFirst,  // "0x."
-    kHexFrac,      // hexadecimal digits, then "." and maybe more
+    kExp,          // and exponent digits
     kInf,          // a prefix of "infinity"; matched_ letters of it
     kNan,          // a prefix of "nan"; matched_ letters of it
     kNanChars,     // "nan(" and letters, digits, "_"
     kNanClosed,    // "nan(...)"
   };
 
-  // Decimal digits kept; hexadecimal digits keep 4 bits each, and 32 of them
-  // hold far more than the 24 bits and the rounding bit a float needs.
+  // Significant digits kept.
   static constexpr int kMaxDigits = 800;
-  static constexpr int kMaxHexDigits = 32;
   // Exponents saturate here: far beyond any value that does not round to 0
   // or overflow, far below where int64_t arithmetic could wrap.
   static constexpr int64_t kExponentCap = 1000000000000;
 
   void TakeDigit(char c, bool fraction);
-  void TakeHexDigit(char c, bool fraction);
   void TakeExponentDigit(char c);
-  enum class Form : uint8_t { kDecimal, kHex };
-  Form NumberForm() const;
-  // The power of the base by which the kept digits, read as an integer, are
+  // Throws unless the item is a number.
+  void RequireNumber() const;
+  // The power of ten by which the kept digits, read as an integer, are
   // scaled: the point's shift and the written exponent together.
   int64_t Power() const;
-  float Convert(Form form) const;
+  float Convert() const;
   bool QuickDecimal(float& value) const;
 
   State state_;
-  bool hex_;     // "0x" came: digits are hexadecimal, the exponent binary
   bool negative_;
   bool exponentNegative_;
   bool sticky_;  // a dropped digit was nonzero
   int matched_;
   int digitCount_;       // significant digits kept in digits_
   uint64_t leading_;     // the kept digits as an integer, while they fit
-  int64_t scale_;        // the point's shift: value = digits * base^scale_
-                         // * base^(written exponent), base 10 or 2
+  int64_t scale_;        // the point's shift: value = digits * 10^scale_
+                         // * 10^(written exponent)
   int64_t exponent_;     // the written exponent, without its sign
   char digits_[kMaxDigits];
 };

@@ -15,19 +15,26 @@ namespace {
 // The blanks of "%f" and of the "\n" directive: isspace in the C locale.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+constexpr char kCtrlZ = 0x1A;
+
 }  // namespace
 
 NumberScanner::NumberScanner(int fd)
     : fd_(fd), buffer_(new char[kChunkSize]), pos_(buffer_.get()), end_(buffer_.get()) {}
 
 bool NumberScanner::Refill() {
+  if (ended_) return false;
   ssize_t n;
   do n = ::read(fd_, buffer_.get(), kChunkSize);
   while (n < 0 && errno == EINTR);
   if (n < 0) throw DataFormatError(std::string("read failed: ") + std::strerror(errno));
   pos_ = buffer_.get();
   end_ = pos_ + n;
-  return n > 0;
+  if (const void* ctrlZ = std::memchr(pos_, kCtrlZ, static_cast<size_t>(n))) {
+    end_ = static_cast<const char*>(ctrlZ);
+    ended_ = true;
+  }
+  return pos_ != end_;
 }
 
 bool NumberScanner::NextItem() {

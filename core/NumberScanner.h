@@ -1,5 +1,7 @@
 // The numbers of an open file, read in chunks: blanks between them skipped,
-// each read as C's "%f" reads it (see FloatItem.h).
+// each read as the old runtime's "%f" read it (see FloatItem.h).  A Ctrl-Z
+// (0x1A) ends the file wherever it stands, as that runtime's text mode
+// ended it; nothing after it is read.
 #pragma once
 
 #include <memory>
@@ -28,7 +30,7 @@ class NumberScanner {
   bool Skip();
 
  private:
-  // Reads the next chunk; false at the end of the file.
+  // Reads the next chunk, cut at a Ctrl-Z; false at the end of the file.
   bool Refill();
   // Skips blanks and takes the next item whole; false when only blanks
   // remain.
@@ -38,6 +40,7 @@ class NumberScanner {
   std::unique_ptr<char[]> buffer_;
   const char* pos_;
   const char* end_;
+  bool ended_ = false;  // a Ctrl-Z came: the file ends with this chunk
   FloatItem item_;
 };
 

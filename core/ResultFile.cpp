@@ -1,10 +1,16 @@
 #include "ResultFile.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "Errors.h"
 #include "Texts.h"
+#include "WholeFileWrite.h"
 
 namespace corvan {
 
@@ -28,6 +34,16 @@ std::string Fixed9(double value) {
   char buf[400];  // enough for the 309 integer digits of the largest double
   std::snprintf(buf, sizeof buf, "%10.9f", value);
   return buf;
+}
+
+// The name a user can find the file by, whatever the working folder is.
+std::string FullPath(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+  if (!folder) return name;
+  std::string full = folder.get();
+  if (full.back() != '/') full += '/';
+  return full + name;
 }
 
 // The lines both layouts begin with, down to the precision line.
@@ -61,13 +77,12 @@ std::string PowerLawResultBytes(float jindDu, float lnA, float b) {
 }
 
 void WriteResultFile(const std::string& name, const std::string& bytes) {
-  // Binary mode: the bytes already hold their CR LF line ends.
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) throw Error(texts::kCannotWriteResult + name);
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw Error(texts::kCannotWriteResult + name);
+  // The bytes already hold their CR LF line ends: no text mode anywhere.
+  const int error = WriteFileWhole(name, bytes);
+  if (error != 0) {
+    throw Error(texts::kCannotWriteResult + FullPath(name) + texts::kReasonOpen +
+                std::strerror(error) + texts::kReasonClose);
+  }
 }
 
 }  // namespace corvan

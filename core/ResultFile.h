@@ -24,9 +24,13 @@ std::string PolynomialResultBytes(float jindDu, const float* coef, int32_t mmax)
 // narrowed to single precision, and B.
 std::string PowerLawResultBytes(float jindDu, float lnA, float b);
 
-// Creates or empties the file and writes bytes, unchanged.  Throws Error
-// ("无法写入结果文件：" + name) when it cannot be created or written, the
-// final flush at close included.
+// Makes bytes, unchanged, the whole content of the file name (relative to
+// the working folder, or absolute): a result file that cannot be written
+// whole stays as it was (see WholeFileWrite.h).  Throws Error when it
+// cannot, naming the file's full path and the system's reason:
+// "无法写入结果文件：/data/run/sample-Result.txt（No space left on device）",
+// the reason in the language of the process's locale.  When the working
+// folder is gone the name stays as given.
 void WriteResultFile(const std::string& name, const std::string& bytes);
 
 }  // namespace corvan

@@ -1,6 +1,7 @@
 // The text data reader: decimal numbers separated by blanks and line ends,
-// taken in pairs x, y, each read as C's "%f" reads it and rounded correctly to
-// single precision.
+// taken in pairs x, y, each read as the old runtime's "%f" read it (no
+// hexadecimal forms) and rounded correctly to single precision.  A Ctrl-Z
+// ends the file, as that runtime's text mode ended it.
 #pragma once
 
 #include <string>

@@ -37,8 +37,11 @@ inline constexpr char kNoDataLoaded[] = "还没有打开数据文件";
 // Followed by the point's number and kPowerLawNotPositiveTail.
 inline constexpr char kPowerLawNotPositiveHead[] = "Y=Ax^B拟合要求X和Y都大于0：第";
 inline constexpr char kPowerLawNotPositiveTail[] = "个点不符合";
-// Followed by the result file's name.
+// Followed by the result file's full path and the system's reason in
+// full-width brackets.
 inline constexpr char kCannotWriteResult[] = "无法写入结果文件：";
+inline constexpr char kReasonOpen[] = "（";
+inline constexpr char kReasonClose[] = "）";
 
 // Draw command and chart.
 // Followed by the chosen file name.

@@ -54,24 +54,15 @@ std::vector<ItemCase> Cases() {
       {"100ergs", 4, kRefused},
       {"1e+", 3, kRefused},
       {"1e+x", 3, kRefused},
-      // Hexadecimal.
-      {"0x1.8p3", 7, 12.0f},
-      {"0X.8P-1", 7, 0.25f},
-      {"-0x10 ", 5, -16.0f},
-      {"0x1e5", 5, 485.0f},
-      {"0x1.8", 5, 1.5f},
-      {"0x1p", 4, kRefused},
-      {"0x", 2, kRefused},
-      {"0xg", 2, kRefused},
-      {"0x.p1", 3, kRefused},
-      {"0x1.000001p0", 12, 1.0f},              // halfway: ties to even
-      {"0x1.000003p0", 12, 0x1.000004p0f},     // halfway: ties to even
-      {"0x1.0000010000000000000000000000000001p0", 40, 0x1.000002p0f},  // a bit beyond 32 digits
-      {"0x1p-150", 8, 0.0f},
-      {"0x1.000001p-150", 15, 0x1p-149f},
-      {"0x1.fffffep127", 14, kMaxFloat},
-      {"0x1.ffffffp127", 14, kRefused},        // rounds up to 2^128
-      {"0x1p128", 7, kRefused},
+      // No hexadecimal form: "0x" ends a decimal "0" at its "x".
+      {"0x1.8p3", 1, 0.0f},
+      {"-0X10 ", 2, -0.0f},
+      {"0x", 1, 0.0f},
+      {"10x5", 2, 10.0f},
+      {"0.5x", 3, 0.5f},
+      {"1p3", 1, 1.0f},
+      {"+x1", 1, kRefused},
+      {"x10", 0, kRefused},
       // Infinities and NaNs are read whole, then refused.
       {"inf", 3, kRefused},
       {"-Inf1", 4, kRefused},

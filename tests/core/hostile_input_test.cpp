@@ -136,9 +136,10 @@ std::vector<NumberCase> NumberCases() {
        0},
       {"a negative exponent past any integer", "-7e-99999999999999999999999", Outcome::kLoaded,
        -0.0f},
-      {"a hexadecimal exponent past any integer", "0x1p-99999999999999999999", Outcome::kLoaded,
-       0.0f},
-      {"a million hexadecimal digits", "0x1" + million + "p-4000000", Outcome::kLoaded, 1.0f},
+      {"a hexadecimal exponent past any integer", "0x1p-99999999999999999999",
+       Outcome::kDataFormatMessage, 0},
+      {"a million hexadecimal digits", "0x1" + million + "p-4000000", Outcome::kDataFormatMessage,
+       0},
   };
 }
 

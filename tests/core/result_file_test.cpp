@@ -1,9 +1,13 @@
 #include "ResultFile.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,21 +134,73 @@ TEST_F(WriteResultFileTest, WritesTheBytesAsTheyAreAndEmptiesAnOldFile) {
   EXPECT_EQ(Read(path), bytes);
 }
 
-TEST_F(WriteResultFileTest, RefusesWhatCannotBeWritten) {
+// The message names the file by its full path and gives the system's
+// reason, whatever kind of thing stands in the way.
+TEST_F(WriteResultFileTest, RefusesWhatCannotBeWrittenNamingPathAndReason) {
   fs::create_directory(dir_ / "a folder");
-  const std::string targets[] = {
-      (dir_ / "missing folder" / "sample-Result.txt").string(),
-      (dir_ / "a folder").string(),
-      "/dev/full",  // opens, but the data cannot reach it
+  const struct {
+    std::string name;
+    int error;
+  } targets[] = {
+      {(dir_ / "missing folder" / "sample-Result.txt").string(), ENOENT},
+      {(dir_ / "a folder").string(), EISDIR},
+      {"/dev/full", ENOSPC},  // opens, but the data cannot reach it
   };
-  for (const std::string& name : targets) {
+  for (const auto& t : targets) {
     try {
-      WriteResultFile(name, std::string(100, 'x'));
-      ADD_FAILURE() << "wrote " << name;
+      WriteResultFile(t.name, std::string(100, 'x'));
+      ADD_FAILURE() << "wrote " << t.name;
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), texts::kCannotWriteResult + name);
+      EXPECT_EQ(e.what(), texts::kCannotWriteResult + t.name + "（" + std::strerror(t.error) + "）");
     }
   }
+  EXPECT_TRUE(fs::is_directory(dir_ / "a folder"));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A bare name is the working folder's file, and the message says which.
+TEST_F(WriteResultFileTest, BareNameIsShownWithTheWorkingFolder) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  fs::create_directory(dir_ / "x-Result.txt");
+  std::string message;
+  try {
+    WriteResultFile("x-Result.txt", "bytes");
+  } catch (const Error& e) {
+    message = e.what();
+  }
+  WriteResultFile("y-Result.txt", "bytes");
+  fs::current_path(previous);
+  EXPECT_EQ(message, texts::kCannotWriteResult + (dir_ / "x-Result.txt").string() + "（" +
+                         std::strerror(EISDIR) + "）");
+  EXPECT_EQ(Read(dir_ / "y-Result.txt"), "bytes");
+}
+
+// The file is replaced, not rewritten: its permission bits stay, a new file
+// gets those of the umask, a link stays a link, and nothing else is left in
+// the folder.
+TEST_F(WriteResultFileTest, ReplacesTheFileKeepingItsModeAndLinks) {
+  const fs::path kept = dir_ / "kept-Result.txt";
+  std::ofstream(kept) << "old";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const fs::path linked = dir_ / "elsewhere.txt";
+  std::ofstream(linked) << "old";
+  fs::create_symlink(linked.filename(), dir_ / "link-Result.txt");
+
+  const mode_t mask = ::umask(027);
+  WriteResultFile(kept.string(), "new");
+  WriteResultFile((dir_ / "fresh-Result.txt").string(), "new");
+  WriteResultFile((dir_ / "link-Result.txt").string(), "new");
+  ::umask(mask);
+
+  EXPECT_EQ(Read(kept), "new");
+  EXPECT_EQ(fs::status(kept).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(dir_ / "fresh-Result.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link-Result.txt"));
+  EXPECT_EQ(Read(linked), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
 }
 
 }  // namespace

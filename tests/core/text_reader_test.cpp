@@ -61,6 +61,12 @@ class ReadTextData : public ::testing::Test {
     split.append(corvan::NumberScanner::kChunkSize - split.size() - 10, ' ');
     split += "1.000000059604644775390626e0 6\n";
     std::ofstream(dir / "number_across_chunks.txt", std::ios::binary) << split;
+    // The first chunk ends right after the last y, the second starts with a
+    // Ctrl-Z: the y is complete, and what follows the Ctrl-Z is never read.
+    std::string endsAtChunk = "1 2\n3 4\n";
+    endsAtChunk.append(corvan::NumberScanner::kChunkSize - endsAtChunk.size() - 3, ' ');
+    endsAtChunk += "5 6\x1Aword";
+    std::ofstream(dir / "ctrl_z_after_chunk.txt", std::ios::binary) << endsAtChunk;
     // Exactly halfway, then a million zeros: ties to even.  The same with
     // a final 1 a million digits on: just above halfway, rounds up.
     std::ofstream(dir / "long_halfway.txt", std::ios::binary)
@@ -88,6 +94,13 @@ std::vector<ReadCase> Cases() {
       {Fixture("six_on_one_line.txt"), Outcome::kLoaded, oneToSix},
       {Fixture("crlf.txt"), Outcome::kLoaded, {{1.5f, 2}, {3, 4}, {5, 6}}},
       {Fixture("tabs_and_other_blanks.txt"), Outcome::kLoaded, oneToSix},
+      // A Ctrl-Z ends the file, also inside a number; nothing after it counts.
+      {Fixture("ctrl_z.txt"), Outcome::kLoaded, oneToSix},
+      {Fixture("ctrl_z_then_garbage.txt"), Outcome::kLoaded, oneToSix},
+      {Generated("ctrl_z_after_chunk.txt"), Outcome::kLoaded, oneToSix},
+      {Fixture("ctrl_z_before_third_pair.txt"), Outcome::kTooFew, {}},
+      {Fixture("ctrl_z_first.txt"), Outcome::kTooFew, {}},
+      {Fixture("ctrl_z_before_last_y.txt"), Outcome::kFormatError, {}},
       // Damage.  A fault met while counting wins over a short count.
       {Fixture("header_line.txt"), Outcome::kFormatError, {}},
       {Fixture("comma_separated.txt"), Outcome::kFormatError, {}},
@@ -101,10 +114,11 @@ std::vector<ReadCase> Cases() {
       {Fixture("beyond_single_range.txt"), Outcome::kFormatError, {}},
       {Fixture("rounds_beyond_largest.txt"), Outcome::kFormatError, {}},
       {Fixture("number_then_letters.txt"), Outcome::kFormatError, {}},  // "100e" is no number
+      // No hexadecimal form: "0x10" is "0" and then the word "x10".
+      {Fixture("hex_sixteen.txt"), Outcome::kFormatError, {}},
+      {Fixture("hex.txt"), Outcome::kFormatError, {}},
       // Numbers.
       {Fixture("tiny.txt"), Outcome::kLoaded, {{0.0f, -0.0f}, {kMinSubnormal, 2}, {5, 6}}},
-      {Fixture("hex.txt"), Outcome::kLoaded,
-       {{12, -0.25f}, {16, 485}, {kMinSubnormal, kMaxFloat}}},
       {Fixture("minus_as_separator.txt"), Outcome::kLoaded, {{1, -2}, {3, -4}, {5, -6}}},
       {Fixture("two_points.txt"), Outcome::kLoaded, {{1.2f, 0.3f}, {4, 5}, {6, 7}}},
       {Fixture("signs_and_exponents.txt"), Outcome::kLoaded,

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -319,7 +321,8 @@ TEST_F(FitCommandTest, UnwritableResultFileReachesTheCaller) {
       }
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), texts::kCannotWriteResult + kResultName);
+      EXPECT_EQ(e.what(), texts::kCannotWriteResult + (folder_.Path() / kResultName).string() +
+                              "（" + std::strerror(EISDIR) + "）");
     }
     EXPECT_EQ(FlagTuple(state_.Cmd), flags);
     EXPECT_FALSE(IsLoaded(LibraryIn(fittest::kStubDir)));

@@ -1,8 +1,10 @@
 // libFuzzer entry for the text data reader.  Each input is read twice:
 //  - whole, as a file, through ReadTextData, and the outcome is checked
 //    against a plain tokeniser built on strtof wherever every blank-separated
-//    word is one complete number (then the reader must agree exactly: the
-//    same failure, or the same count and the same bits of every value);
+//    word before the first Ctrl-Z is one complete number (then the reader
+//    must agree exactly: the same failure, or the same count and the same
+//    bits of every value; strtof's hexadecimal words, which the reader does
+//    not take, must be a failure);
 //  - through NumberScanner from a socket that hands the bytes over in
 //    packets cut at places chosen from the input, so that numbers split
 //    between two reads must scan as the reader read them in one piece.
@@ -45,7 +47,9 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // What the reader must make of text, when that is easy to tell: nothing
 // when some word is not one complete number as strtof reads it ("1-2",
-// "0x", "nan(" ...), where the item rules of "%f" take over.
+// "0x", "nan(" ...), where the reader's item rules take over.  A word that
+// strtof reads whole as hexadecimal starts with a "0" that the reader ends
+// at the "x", and what follows it is no number: a format failure.
 struct Expected {
   bool formatError = false;
   std::vector<float> values;
@@ -54,6 +58,10 @@ struct Expected {
 std::optional<Expected> Tokenise(const char* data, size_t size) {
   Expected expected;
   std::string word;
+  // A Ctrl-Z ends the file.
+  if (const void* ctrlZ = std::memchr(data, 0x1A, size)) {
+    size = static_cast<size_t>(static_cast<const char*>(ctrlZ) - data);
+  }
   size_t i = 0;
   while (i < size) {
     while (i < size && IsBlank(data[i])) ++i;
@@ -64,7 +72,9 @@ std::optional<Expected> Tokenise(const char* data, size_t size) {
     char* stop = nullptr;
     const float value = std::strtof(word.c_str(), &stop);
     if (stop != word.c_str() + word.size()) return std::nullopt;
-    if (!std::isfinite(value)) expected.formatError = true;
+    if (!std::isfinite(value) || word.find_first_of("xX") != std::string::npos) {
+      expected.formatError = true;
+    }
     expected.values.push_back(value);
   }
   if (expected.values.size() % 2 != 0) expected.formatError = true;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -492,7 +493,8 @@ void TestFitCommands::unwritableResultFileReachesTheErrorDisplay_data() {
 }
 
 // A folder holds the result file's name (a read-only file would not stop a
-// process running as root).  The message gets its full stop.
+// process running as root).  The message names the full path and the
+// system's reason, and gets its full stop.
 void TestFitCommands::unwritableResultFileReachesTheErrorDisplay() {
   QFETCH(bool, powerLaw);
   Open(Write("data/data.txt", kLine));
@@ -500,7 +502,9 @@ void TestFitCommands::unwritableResultFileReachesTheErrorDisplay() {
 
   Give(FitItem(powerLaw));
 
-  QCOMPARE(dialogs_.Shown(), QStringList{U8("escaped:无法写入结果文件：data-Result.txt.")});
+  const QString path = QFileInfo(dir_->filePath("data")).canonicalFilePath() + "/data-Result.txt";
+  QCOMPARE(dialogs_.Shown(), QStringList{U8("escaped:无法写入结果文件：%1（%2）.")
+                                             .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)))});
   ExpectFlags(kAfterFirstOpen);
   QVERIFY(QFileInfo(dir_->filePath("data/data-Result.txt")).isDir());
   ExpectSolverUnloaded();
