@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqcustomplot-dev
-  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev
+  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libfast-float-dev
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick
   libwmf-bin fonts-urw-base35 xclip
@@ -18,7 +18,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(python3-numpy python3-pandas python3-matplotlib python3-xlrd python3-xlwt time)
+  packages+=(python3-numpy python3-pandas python3-matplotlib python3-xlrd python3-xlwt time r-cran-data.table)
 fi
 
 missing=()
