@@ -71,23 +71,67 @@ inline const char* SkipBlanks(const char* p) {
   }
 }
 
-// If the text at p begins with the common shape, returns its end and sets
-// magnitude to a power of ten the value's size lies below; otherwise null.
-// The end is only the number's end if a blank follows it or the text ends
-// there: the caller looks.
-inline const char* ScanCommon(const char* p, int& magnitude) {
-  const char* q = p + (*p == '+' || *p == '-');
+// The value of the first count (0 to 8) digits of v, digits already less
+// '0'.  The digits are moved to the top so that the bytes below are leading
+// zeros, then combined in pairs, fours and eights.
+inline uint64_t DigitsValue(uint64_t v, int count) {
+  if (count == 0) return 0;
+  v <<= 8 * (8 - count);
+  v = v * 10 + (v >> 8);
+  constexpr uint64_t kMask = 0x000000FF000000FF;
+  constexpr uint64_t kMul1 = 100 + (uint64_t{1000000} << 32);
+  constexpr uint64_t kMul2 = 1 + (uint64_t{10000} << 32);
+  return (((v & kMask) * kMul1) + (((v >> 16) & kMask) * kMul2)) >> 32;
+}
+
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                     100000000};
+
+// Skips the run of digits at p and appends them to mantissa, which wraps
+// when the run is long: the caller trusts it only for at most 19 digits.
+inline const char* TakeDigits(const char* p, uint64_t& mantissa) {
+  for (;; p += 8) {
+    const uint64_t v = Load8(p);
+    const uint64_t stop = NonDigits(v);
+    const int count = stop ? std::countr_zero(stop) >> 3 : 8;
+    // A byte below '0' borrows from the one after it, never from one before.
+    mantissa = mantissa * kPowersOfTen[count] + DigitsValue(v - kOnes * '0', count);
+    if (stop) return p + count;
+  }
+}
+
+// The common-shape number at p, as ScanCommon finds it: its end, how many
+// digits it has and their value, the power of ten that scales them, and the
+// power of ten its size lies below.
+struct CommonShape {
+  const char* end;
+  bool negative;
+  int digits;
+  uint64_t mantissa;  // exact while digits <= 19
+  int power;
+  int magnitude;
+};
+
+// If the text at p begins with the common shape, fills shape and returns
+// true.  Its end is only the number's end if a blank follows it or the text
+// ends there: the caller looks.
+inline bool ScanCommon(const char* p, CommonShape& shape) {
+  shape.negative = *p == '-';
+  const char* q = p + (shape.negative || *p == '+');
   const char* const digits = q;
-  q = SkipDigits(q);
+  shape.mantissa = 0;
+  q = TakeDigits(q, shape.mantissa);
   const int whole = static_cast<int>(q - digits);
   int fraction = 0;
   if (*q == '.') {
     const char* const first = ++q;
-    q = SkipDigits(q);
+    q = TakeDigits(q, shape.mantissa);
     fraction = static_cast<int>(q - first);
   }
-  if (whole + fraction == 0 || whole + fraction > kMaxDigits) return nullptr;
-  magnitude = whole;
+  shape.digits = whole + fraction;
+  if (shape.digits == 0 || shape.digits > kMaxDigits) return false;
+  shape.magnitude = whole;
+  shape.power = -fraction;
   if ((*q | 0x20) == 'e') {
     const char* e = q + 1;
     const bool negative = *e == '-';
@@ -95,23 +139,51 @@ inline const char* ScanCommon(const char* p, int& magnitude) {
     const char* const first = e;
     e = SkipDigits(e);
     const int count = static_cast<int>(e - first);
-    if (count == 0 || count > kMaxExponentDigits) return nullptr;
+    if (count == 0 || count > kMaxExponentDigits) return false;
     int exponent = 0;
     for (const char* d = first; d != e; ++d) exponent = exponent * 10 + (*d - '0');
-    magnitude += negative ? -exponent : exponent;
+    if (negative) exponent = -exponent;
+    shape.magnitude += exponent;
+    shape.power += exponent;
     q = e;
   }
-  return q;
+  shape.end = q;
+  return true;
 }
 
-// Converts the common-shape number [p, end) found by ScanCommon; false when
-// the value is not finite in single precision, which the item machine then
-// reports.  fast_float rounds correctly, as the item machine does, and a
-// value too small for a subnormal becomes a zero of its sign in both.
-inline bool ConvertCommon(const char* p, const char* end, float& value) {
+// Converts the common-shape number [p, shape.end); false when the value is
+// not finite in single precision, which the item machine then reports.
+//
+// Most data come with at most 19 digits and a small exponent: "12.5",
+// "-0.0731", "2999.123456".  Then the digits form an integer D below 2^53
+// and 10^|power| is a double exactly (5^22 < 2^53), so one double operation
+// rounds the exact value once, to the double r next to it, which lies well
+// inside the normal float range.  Rounding r to float then gives the float
+// next to the exact value, unless r sits exactly halfway between two floats:
+// no such halfway point lies strictly between the exact value and r, as
+// halfway points are doubles themselves.  That case, and every other number,
+// goes to fast_float, which rounds correctly from the text.  The item
+// machine rounds correctly too, and a value too small for a subnormal
+// becomes a zero of its sign in both: the bits agree.
+inline bool ConvertCommon(const char* p, const CommonShape& shape, float& value) {
+  static constexpr double kExactPowers[] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (shape.digits <= 19 && shape.mantissa <= (uint64_t{1} << 53) && shape.power >= -22 &&
+      shape.power <= 22) {
+    const double exact = static_cast<double>(shape.mantissa);
+    const double rounded =
+        shape.power < 0 ? exact / kExactPowers[-shape.power] : exact * kExactPowers[shape.power];
+    // The 29 bits a double has beyond a float: a 1 and 28 zeros is halfway.
+    constexpr uint64_t kBeyondFloat = (uint64_t{1} << 29) - 1;
+    if ((std::bit_cast<uint64_t>(rounded) & kBeyondFloat) != uint64_t{1} << 28) {
+      value = static_cast<float>(shape.negative ? -rounded : rounded);
+      return true;
+    }
+  }
   p += *p == '+';
-  const auto result = fast_float::from_chars(p, end, value);
-  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+  const auto result = fast_float::from_chars(p, shape.end, value);
+  return result.ec == std::errc() && result.ptr == shape.end && std::isfinite(value);
 }
 
 }  // namespace corvan::common_number

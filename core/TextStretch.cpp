@@ -69,9 +69,9 @@ class Chunks {
   bool ctrlZ_ = false;
 };
 
-// Hands every item of the stretch to sink: sink.Common(p, end, magnitude)
-// for a number of the common shape, which may refuse it (false) and so pass
-// it on; sink.Item(item) for every other item, taken whole across chunks.
+// Hands every item of the stretch to sink: sink.Common(p, shape) for a
+// number of the common shape, which may refuse it (false) and so pass it
+// on; sink.Item(item) for every other item, taken whole across chunks.
 template <class Sink>
 void ScanItems(Chunks& in, Sink& sink) {
   FloatItem item;
@@ -82,11 +82,11 @@ void ScanItems(Chunks& in, Sink& sink) {
       if (!in.Refill()) return;
       continue;
     }
-    int magnitude;
-    const char* q = common_number::ScanCommon(p, magnitude);
-    if (q && (q != in.end() ? common_number::IsBlank(*q) : in.last()) &&
-        sink.Common(p, q, magnitude)) {
-      p = q;
+    common_number::CommonShape shape;
+    if (common_number::ScanCommon(p, shape) &&
+        (shape.end != in.end() ? common_number::IsBlank(*shape.end) : in.last()) &&
+        sink.Common(p, shape)) {
+      p = shape.end;
       continue;
     }
     // An item that runs to the end of the chunk may go on in the next one.
@@ -99,9 +99,10 @@ void ScanItems(Chunks& in, Sink& sink) {
 
 struct Counter {
   int64_t numbers = 0;
-  bool Common(const char* p, const char* end, int magnitude) {
+  bool Common(const char* p, const common_number::CommonShape& shape) {
     float value;
-    if (magnitude > common_number::kSafeMagnitude && !common_number::ConvertCommon(p, end, value)) {
+    if (shape.magnitude > common_number::kSafeMagnitude &&
+        !common_number::ConvertCommon(p, shape, value)) {
       return false;
     }
     ++numbers;
@@ -122,9 +123,9 @@ struct Converter {
     columns[next & 1][next >> 1] = value;
     ++next;
   }
-  bool Common(const char* p, const char* end, int) {
+  bool Common(const char* p, const common_number::CommonShape& shape) {
     float value;
-    if (!common_number::ConvertCommon(p, end, value)) return false;
+    if (!common_number::ConvertCommon(p, shape, value)) return false;
     Store(value);
     return true;
   }
