@@ -1,12 +1,12 @@
 // The shape nearly every number of a data file has, [+-]digits[.digits]
-// [e[+-]digits] with a blank after it, recognised eight bytes at a time and
-// converted with fast_float.  It is only a short cut: whatever it takes it
+// [e[+-]digits], recognised eight bytes at a time and converted with one
+// double operation or with fast_float.  It is only a short cut: whatever it takes it
 // takes exactly as the item machine (FloatItem.h) would, to the same bits,
 // and whatever it is not sure of it leaves, untouched, for that machine.
 //
 // Every function here reads up to 8 bytes past the position it looks at, so
-// the text must be followed by at least kPadding bytes that are neither
-// blanks nor digits (zeros will do); those bytes end every run.
+// the text must be followed by at least kPadding bytes that are not digits
+// (zeros will do); those bytes end every run.
 #pragma once
 
 #include <bit>
@@ -50,24 +50,9 @@ inline uint64_t NonDigits(uint64_t v) {
   return (((x & kLow7) + kOnes * (0x80 - 10)) | x) & kHigh;
 }
 
-// The high bit of each byte of v that is not a blank.
-inline uint64_t NonBlanks(uint64_t v) {
-  const uint64_t low = v & kLow7;
-  const uint64_t space = ~((((v ^ (kOnes * ' ')) & kLow7) + kLow7) | v);
-  const uint64_t control = (low + kOnes * (0x80 - '\t')) & ~(low + kOnes * (0x80 - '\r' - 1)) & ~v;
-  return ~(space | control) & kHigh;
-}
-
 inline const char* SkipDigits(const char* p) {
   for (;; p += 8) {
     if (const uint64_t stop = NonDigits(Load8(p))) return p + (std::countr_zero(stop) >> 3);
-  }
-}
-
-inline const char* SkipBlanks(const char* p) {
-  if (!IsBlank(*p)) return p;
-  for (++p;; p += 8) {
-    if (const uint64_t stop = NonBlanks(Load8(p))) return p + (std::countr_zero(stop) >> 3);
   }
 }
 
@@ -75,8 +60,9 @@ inline const char* SkipBlanks(const char* p) {
 // '0'.  The digits are moved to the top so that the bytes below are leading
 // zeros, then combined in pairs, fours and eights.
 inline uint64_t DigitsValue(uint64_t v, int count) {
-  if (count == 0) return 0;
-  v <<= 8 * (8 - count);
+  // Two shifts, as one of 64 (no digits) would be undefined.
+  const int shift = 8 * (8 - count);
+  v = (v << (shift - (shift != 0))) << (shift != 0);
   v = v * 10 + (v >> 8);
   constexpr uint64_t kMask = 0x000000FF000000FF;
   constexpr uint64_t kMul1 = 100 + (uint64_t{1000000} << 32);
@@ -87,9 +73,12 @@ inline uint64_t DigitsValue(uint64_t v, int count) {
 constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
                                      100000000};
 
-// Skips the run of digits at p and appends them to mantissa, which wraps
-// when the run is long: the caller trusts it only for at most 19 digits.
+// Skips the run of digits at p and, when kValue, appends them to mantissa,
+// which wraps when the run is long: the caller trusts it only for at most
+// 19 digits.
+template <bool kValue>
 inline const char* TakeDigits(const char* p, uint64_t& mantissa) {
+  if constexpr (!kValue) return SkipDigits(p);
   for (;; p += 8) {
     const uint64_t v = Load8(p);
     const uint64_t stop = NonDigits(v);
@@ -113,19 +102,20 @@ struct CommonShape {
 };
 
 // If the text at p begins with the common shape, fills shape and returns
-// true.  Its end is only the number's end if a blank follows it or the text
-// ends there: the caller looks.
+// true; the mantissa only when kValue.  Its end is only the number's end if a blank follows it or the text
+// ends there, as the item machine would go on: the caller looks.
+template <bool kValue>
 inline bool ScanCommon(const char* p, CommonShape& shape) {
   shape.negative = *p == '-';
   const char* q = p + (shape.negative || *p == '+');
   const char* const digits = q;
   shape.mantissa = 0;
-  q = TakeDigits(q, shape.mantissa);
+  q = TakeDigits<kValue>(q, shape.mantissa);
   const int whole = static_cast<int>(q - digits);
   int fraction = 0;
   if (*q == '.') {
     const char* const first = ++q;
-    q = TakeDigits(q, shape.mantissa);
+    q = TakeDigits<kValue>(q, shape.mantissa);
     fraction = static_cast<int>(q - first);
   }
   shape.digits = whole + fraction;
@@ -151,8 +141,17 @@ inline bool ScanCommon(const char* p, CommonShape& shape) {
   return true;
 }
 
-// Converts the common-shape number [p, shape.end); false when the value is
-// not finite in single precision, which the item machine then reports.
+// Converts the common-shape number [p, end) with fast_float, which rounds
+// correctly from the text; false when the value is not finite in single
+// precision, which the item machine then reports.
+inline bool ConvertText(const char* p, const char* end, float& value) {
+  p += *p == '+';
+  const auto result = fast_float::from_chars(p, end, value);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+// Converts the common-shape number [p, shape.end) that ScanCommon<true>
+// found; false as ConvertText.
 //
 // Most data come with at most 19 digits and a small exponent: "12.5",
 // "-0.0731", "2999.123456".  Then the digits form an integer D below 2^53
@@ -162,7 +161,7 @@ inline bool ScanCommon(const char* p, CommonShape& shape) {
 // next to the exact value, unless r sits exactly halfway between two floats:
 // no such halfway point lies strictly between the exact value and r, as
 // halfway points are doubles themselves.  That case, and every other number,
-// goes to fast_float, which rounds correctly from the text.  The item
+// goes to fast_float.  The item
 // machine rounds correctly too, and a value too small for a subnormal
 // becomes a zero of its sign in both: the bits agree.
 inline bool ConvertCommon(const char* p, const CommonShape& shape, float& value) {
@@ -181,9 +180,7 @@ inline bool ConvertCommon(const char* p, const CommonShape& shape, float& value)
       return true;
     }
   }
-  p += *p == '+';
-  const auto result = fast_float::from_chars(p, shape.end, value);
-  return result.ec == std::errc() && result.ptr == shape.end && std::isfinite(value);
+  return ConvertText(p, shape.end, value);
 }
 
 }  // namespace corvan::common_number

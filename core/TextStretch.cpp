@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "BlankMap.h"
 #include "CommonNumber.h"
 #include "Errors.h"
 #include "FloatItem.h"
@@ -15,94 +16,147 @@ namespace corvan {
 
 namespace {
 
-using common_number::kPadding;
-
 constexpr char kCtrlZ = 0x1A;
 
-// The stretch's bytes a chunk at a time.  Each chunk is followed by kPadding
-// zero bytes, which end every run of digits or blanks the short cut follows.
+// What a chunk must have readable after it, zeros: for the blank map, and
+// for the short cut, whose runs of digits the zeros end.
+constexpr size_t kPadding = std::max(common_number::kPadding, BlankMap::kReadPast);
+
+// The stretch's bytes a chunk at a time, each with its blank map.  The
+// buffer holds the two maps, then the chunk and its padding.
 class Chunks {
  public:
   Chunks(int fd, Stretch stretch, char* buffer, size_t chunkSize)
-      : fd_(fd), next_(stretch.begin), stop_(stretch.end), buffer_(buffer),
-        chunkSize_(chunkSize), pos_(buffer), end_(buffer) {
-    std::memset(buffer, 0, kPadding);
+      : fd_(fd), next_(stretch.begin), stop_(stretch.end),
+        starts_(reinterpret_cast<uint64_t*>(buffer)),
+        ends_(starts_ + BlankMap::WordsFor(chunkSize)),
+        data_(reinterpret_cast<char*>(ends_ + BlankMap::WordsFor(chunkSize))),
+        chunkSize_(chunkSize), end_(data_) {}
+
+  static size_t BufferSize(size_t chunkSize) {
+    return 2 * sizeof(uint64_t) * BlankMap::WordsFor(chunkSize) + chunkSize + kPadding;
   }
 
-  const char*& pos() { return pos_; }
+  const char* begin() const { return data_; }
   const char* end() const { return end_; }
   // No byte of the stretch follows the current chunk.
   bool last() const { return ctrlZ_ || next_ >= stop_; }
   bool ctrlZ() const { return ctrlZ_; }
 
-  // Reads the next chunk, cut at a Ctrl-Z; false when the stretch is done.
+  // Reads the next chunk, cut at a Ctrl-Z; false when it holds nothing, as
+  // the stretch is done.
   bool Refill() {
-    if (last()) return false;
+    if (last()) {
+      end_ = data_;
+      return false;
+    }
     const size_t want = static_cast<size_t>(std::min<off_t>(stop_ - next_, chunkSize_));
     size_t got = 0;
     while (got < want) {
-      const ssize_t n = ::pread(fd_, buffer_ + got, want - got, next_ + static_cast<off_t>(got));
+      const ssize_t n = ::pread(fd_, data_ + got, want - got, next_ + static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw DataFormatError(std::string("read failed: ") + std::strerror(errno));
       if (n == 0) throw DataFormatError("the file changed while it was read");
       got += static_cast<size_t>(n);
     }
     next_ += static_cast<off_t>(want);
-    pos_ = buffer_;
-    end_ = buffer_ + want;
-    if (const void* z = std::memchr(buffer_, kCtrlZ, want)) {
+    end_ = data_ + want;
+    if (const void* z = std::memchr(data_, kCtrlZ, want)) {
       end_ = static_cast<const char*>(z);
       ctrlZ_ = true;
     }
-    std::memset(buffer_ + (end_ - buffer_), 0, kPadding);
-    return pos_ != end_;
+    std::memset(data_ + (end_ - data_), 0, kPadding);
+    return end_ != data_;
+  }
+
+  // The tokens of [from, end()).
+  TokenWalk Map(const char* from) {
+    const size_t length = static_cast<size_t>(end_ - from);
+    BlankMap::Map(from, length, starts_, ends_);
+    return TokenWalk(starts_, ends_, BlankMap::WordsFor(length));
   }
 
  private:
   int fd_;
   off_t next_;
   off_t stop_;
-  char* buffer_;
+  uint64_t* starts_;
+  uint64_t* ends_;
+  char* data_;
   size_t chunkSize_;
-  const char* pos_;
   const char* end_;
   bool ctrlZ_ = false;
 };
 
+// Takes the items of a token that runs to the end of the chunk, the last one
+// across as many chunks as it needs, and returns where the text goes on.
+template <class Sink>
+const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& sink) {
+  for (;;) {
+    item.Reset();
+    bool refilled = false;
+    for (;;) {
+      p = item.Feed(p, in.end());
+      if (p != in.end() || in.last()) break;
+      refilled = true;
+      const bool more = in.Refill();
+      p = in.begin();
+      if (!more) break;
+    }
+    sink.Item(item);
+    // Still in the first chunk, p is inside the token: "1-2" holds two items.
+    if (refilled || p == in.end()) return p;
+  }
+}
+
 // Hands every item of the stretch to sink: sink.Common(p, shape) for a
-// number of the common shape, which may refuse it (false) and so pass it
-// on; sink.Item(item) for every other item, taken whole across chunks.
+// number of the common shape with a blank after it, which may refuse it
+// (false) and so pass it on; sink.Item(item) for every other item.  The
+// tokens come from the blank map, so the short cut only has to confirm that
+// the number ends where the token does.
 template <class Sink>
 void ScanItems(Chunks& in, Sink& sink) {
   FloatItem item;
-  const char*& p = in.pos();
+  if (!in.Refill()) return;
+  const char* base = in.begin();
   for (;;) {
-    p = common_number::SkipBlanks(p);
-    if (p == in.end()) {
+    TokenWalk tokens = in.Map(base);
+    const char* next = nullptr;  // where a token that ran on left the text
+    size_t begin, end;
+    while (tokens.Next(begin, end)) {
+      const char* const p = base + begin;
+      const char* const stop = base + end;
+      if (stop == in.end() && !in.last()) {
+        next = TakeItemsAcross(in, p, item, sink);
+        break;
+      }
+      common_number::CommonShape shape;
+      if (common_number::ScanCommon<Sink::kValue>(p, shape) && shape.end == stop &&
+          sink.Common(p, shape)) {
+        continue;
+      }
+      for (const char* q = p; q != stop;) {
+        item.Reset();
+        q = item.Feed(q, stop);
+        sink.Item(item);
+      }
+    }
+    if (next) {
+      base = next;
+    } else {
       if (!in.Refill()) return;
-      continue;
+      base = in.begin();
     }
-    common_number::CommonShape shape;
-    if (common_number::ScanCommon(p, shape) &&
-        (shape.end != in.end() ? common_number::IsBlank(*shape.end) : in.last()) &&
-        sink.Common(p, shape)) {
-      p = shape.end;
-      continue;
-    }
-    // An item that runs to the end of the chunk may go on in the next one.
-    item.Reset();
-    while ((p = item.Feed(p, in.end())) == in.end() && in.Refill()) {
-    }
-    sink.Item(item);
   }
 }
 
 struct Counter {
+  static constexpr bool kValue = false;
   int64_t numbers = 0;
   bool Common(const char* p, const common_number::CommonShape& shape) {
     float value;
     if (shape.magnitude > common_number::kSafeMagnitude &&
-        !common_number::ConvertCommon(p, shape, value)) {
+        !common_number::ConvertText(p, shape.end, value)) {
       return false;
     }
     ++numbers;
@@ -115,6 +169,7 @@ struct Counter {
 };
 
 struct Converter {
+  static constexpr bool kValue = true;
   float* columns[2];
   int64_t next;
   int64_t stop;
@@ -134,7 +189,7 @@ struct Converter {
 
 }  // namespace
 
-size_t StretchBufferSize(size_t chunkSize) { return chunkSize + kPadding; }
+size_t StretchBufferSize(size_t chunkSize) { return Chunks::BufferSize(chunkSize); }
 
 StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize) {
   Chunks in(fd, stretch, buffer, chunkSize);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,9 +44,15 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out;
 }
 
+// Every failure must be found before the data set is touched: a window
+// that held a set still holds it, whichever way the read failed.
 template <class Read>
 Outcome Run(Read read) {
   corvan::WindowState state;
+  state.NumPoints = 1;
+  state.Data = std::make_unique<corvan::PointColumns>(1);
+  state.LnData = std::make_unique<corvan::PointColumns>(1);
+  const corvan::PointColumns* const earlier = state.Data.get();
   RecordingHost host;
   Outcome outcome;
   try {
@@ -56,7 +63,8 @@ Outcome Run(Read read) {
     outcome.kind = Kind::kFormatError;
   }
   if (outcome.kind != Kind::kLoaded) {
-    EXPECT_FALSE(state.Data);
+    EXPECT_EQ(state.Data.get(), earlier) << "a failure came after the data set was replaced";
+    EXPECT_EQ(state.NumPoints, 1);
     return outcome;
   }
   for (int32_t i = 0; i < state.NumPoints; ++i) {
@@ -150,6 +158,7 @@ class TextMaker {
         "16777217", "33554435",         // halfway integers
         "3.4028234e38", "3.40282346638528859811704183484516925440e+38",  // the largest float
         "3.4028235e38", "3.40282356779733661637539395458142568447e38",  // just below halfway
+        "99999999999999999e22", "9999999999999999e23", "340282356779733661637e18",
         "3.40282356779733661637539395458142568448e38",  // halfway to 2^128: overflows
         "-3.4028236e38", "1e39", "99999999999999999999999999999999999999",
         "1e-45", "1.4e-45", "7e-46", "7.006492321624085e-46", "7.0064923216240854e-46",
@@ -216,6 +225,7 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
       "1.000000059604644775390625 3.4028235e38\t16777217\v1e-45\f-0 2.e3\n",
       "1 2 3 4 5 6 7 8 9 100ergs",
       "1 2 3 4 5 6 7 8 9 3.40282356779733661637539395458142568448e38",
+      "1 2 3 4 5 6 99999999999999999e22 7",
       "1 2 3 4 5\x1A 6 7",
       "  12345678901234567890123456789012345678901234567890 1 2 3 4 5   ",
   };
