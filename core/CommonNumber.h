@@ -1,6 +1,6 @@
 // The shape nearly every number of a data file has, [+-]digits[.digits]
-// [e[+-]digits], recognised eight bytes at a time and converted with one
-// double operation or with fast_float.  It is only a short cut: whatever it takes it
+// [e[+-]digits], recognised eight bytes at a time and converted with
+// fast_float.  It is only a short cut: whatever it takes it
 // takes exactly as the item machine (FloatItem.h) would, to the same bits,
 // and whatever it is not sure of it leaves, untouched, for that machine.
 //
@@ -56,72 +56,29 @@ inline const char* SkipDigits(const char* p) {
   }
 }
 
-// The value of the first count (0 to 8) digits of v, digits already less
-// '0'.  The digits are moved to the top so that the bytes below are leading
-// zeros, then combined in pairs, fours and eights.
-inline uint64_t DigitsValue(uint64_t v, int count) {
-  // Two shifts, as one of 64 (no digits) would be undefined.
-  const int shift = 8 * (8 - count);
-  v = (v << (shift - (shift != 0))) << (shift != 0);
-  v = v * 10 + (v >> 8);
-  constexpr uint64_t kMask = 0x000000FF000000FF;
-  constexpr uint64_t kMul1 = 100 + (uint64_t{1000000} << 32);
-  constexpr uint64_t kMul2 = 1 + (uint64_t{10000} << 32);
-  return (((v & kMask) * kMul1) + (((v >> 16) & kMask) * kMul2)) >> 32;
-}
-
-constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                     100000000};
-
-// Skips the run of digits at p and, when kValue, appends them to mantissa,
-// which wraps when the run is long: the caller trusts it only for at most
-// 19 digits.
-template <bool kValue>
-inline const char* TakeDigits(const char* p, uint64_t& mantissa) {
-  if constexpr (!kValue) return SkipDigits(p);
-  for (;; p += 8) {
-    const uint64_t v = Load8(p);
-    const uint64_t stop = NonDigits(v);
-    const int count = stop ? std::countr_zero(stop) >> 3 : 8;
-    // A byte below '0' borrows from the one after it, never from one before.
-    mantissa = mantissa * kPowersOfTen[count] + DigitsValue(v - kOnes * '0', count);
-    if (stop) return p + count;
-  }
-}
-
-// The common-shape number at p, as ScanCommon finds it: its end, how many
-// digits it has and their value, the power of ten that scales them, and the
+// The common-shape number at p, as ScanCommon finds it: its end, and a
 // power of ten its size lies below.
 struct CommonShape {
   const char* end;
-  bool negative;
-  int digits;
-  uint64_t mantissa;  // exact while digits <= 19
-  int power;
   int magnitude;
 };
 
 // If the text at p begins with the common shape, fills shape and returns
-// true; the mantissa only when kValue.  Its end is only the number's end if a blank follows it or the text
+// true.  Its end is only the number's end if a blank follows it or the text
 // ends there, as the item machine would go on: the caller looks.
-template <bool kValue>
 inline bool ScanCommon(const char* p, CommonShape& shape) {
-  shape.negative = *p == '-';
-  const char* q = p + (shape.negative || *p == '+');
+  const char* q = p + (*p == '-' || *p == '+');
   const char* const digits = q;
-  shape.mantissa = 0;
-  q = TakeDigits<kValue>(q, shape.mantissa);
+  q = SkipDigits(q);
   const int whole = static_cast<int>(q - digits);
   int fraction = 0;
   if (*q == '.') {
     const char* const first = ++q;
-    q = TakeDigits<kValue>(q, shape.mantissa);
+    q = SkipDigits(q);
     fraction = static_cast<int>(q - first);
   }
-  shape.digits = whole + fraction;
-  if (shape.digits == 0 || shape.digits > kMaxDigits) return false;
+  if (whole + fraction == 0 || whole + fraction > kMaxDigits) return false;
   shape.magnitude = whole;
-  shape.power = -fraction;
   if ((*q | 0x20) == 'e') {
     const char* e = q + 1;
     const bool negative = *e == '-';
@@ -132,55 +89,23 @@ inline bool ScanCommon(const char* p, CommonShape& shape) {
     if (count == 0 || count > kMaxExponentDigits) return false;
     int exponent = 0;
     for (const char* d = first; d != e; ++d) exponent = exponent * 10 + (*d - '0');
-    if (negative) exponent = -exponent;
-    shape.magnitude += exponent;
-    shape.power += exponent;
+    shape.magnitude += negative ? -exponent : exponent;
     q = e;
   }
   shape.end = q;
   return true;
 }
 
-// Converts the common-shape number [p, end) with fast_float, which rounds
-// correctly from the text; false when the value is not finite in single
-// precision, which the item machine then reports.
-inline bool ConvertText(const char* p, const char* end, float& value) {
-  p += *p == '+';
+// Converts the token [p, end) when it is one number of the common shape,
+// finite in single precision; false otherwise, and the item machine then
+// takes the token.  fast_float reads the shape (but no "+" in front) and
+// rounds correctly from the text, as the item machine does, and a value too
+// small for a subnormal becomes a zero of its sign in both: the bits agree.
+// Its other forms, "inf" and "nan", are not finite.
+inline bool ConvertCommon(const char* p, const char* end, float& value) {
+  if (*p == '+' && *++p == '-') return false;
   const auto result = fast_float::from_chars(p, end, value);
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
-// Converts the common-shape number [p, shape.end) that ScanCommon<true>
-// found; false as ConvertText.
-//
-// Most data come with at most 19 digits and a small exponent: "12.5",
-// "-0.0731", "2999.123456".  Then the digits form an integer D below 2^53
-// and 10^|power| is a double exactly (5^22 < 2^53), so one double operation
-// rounds the exact value once, to the double r next to it, which lies well
-// inside the normal float range.  Rounding r to float then gives the float
-// next to the exact value, unless r sits exactly halfway between two floats:
-// no such halfway point lies strictly between the exact value and r, as
-// halfway points are doubles themselves.  That case, and every other number,
-// goes to fast_float.  The item
-// machine rounds correctly too, and a value too small for a subnormal
-// becomes a zero of its sign in both: the bits agree.
-inline bool ConvertCommon(const char* p, const CommonShape& shape, float& value) {
-  static constexpr double kExactPowers[] = {
-      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (shape.digits <= 19 && shape.mantissa <= (uint64_t{1} << 53) && shape.power >= -22 &&
-      shape.power <= 22) {
-    const double exact = static_cast<double>(shape.mantissa);
-    const double rounded =
-        shape.power < 0 ? exact / kExactPowers[-shape.power] : exact * kExactPowers[shape.power];
-    // The 29 bits a double has beyond a float: a 1 and 28 zeros is halfway.
-    constexpr uint64_t kBeyondFloat = (uint64_t{1} << 29) - 1;
-    if ((std::bit_cast<uint64_t>(rounded) & kBeyondFloat) != uint64_t{1} << 28) {
-      value = static_cast<float>(shape.negative ? -rounded : rounded);
-      return true;
-    }
-  }
-  return ConvertText(p, shape.end, value);
 }
 
 }  // namespace corvan::common_number

@@ -109,11 +109,12 @@ const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& si
   }
 }
 
-// Hands every item of the stretch to sink: sink.Common(p, shape) for a
-// number of the common shape with a blank after it, which may refuse it
-// (false) and so pass it on; sink.Item(item) for every other item.  The
-// tokens come from the blank map, so the short cut only has to confirm that
-// the number ends where the token does.
+// Hands every item of the stretch to sink: first each token [p, stop) whole
+// to sink.Common, which takes it when it is one number of the common shape
+// (CommonNumber.h) and refuses it (false) otherwise; then the items of each
+// token refused, one by one, to sink.Item.  The tokens come from the blank
+// map, so the short cut only has to confirm that the number ends where the
+// token does.
 template <class Sink>
 void ScanItems(Chunks& in, Sink& sink) {
   FloatItem item;
@@ -130,11 +131,7 @@ void ScanItems(Chunks& in, Sink& sink) {
         next = TakeItemsAcross(in, p, item, sink);
         break;
       }
-      common_number::CommonShape shape;
-      if (common_number::ScanCommon<Sink::kValue>(p, shape) && shape.end == stop &&
-          sink.Common(p, shape)) {
-        continue;
-      }
+      if (sink.Common(p, stop)) continue;
       for (const char* q = p; q != stop;) {
         item.Reset();
         q = item.Feed(q, stop);
@@ -151,12 +148,13 @@ void ScanItems(Chunks& in, Sink& sink) {
 }
 
 struct Counter {
-  static constexpr bool kValue = false;
   int64_t numbers = 0;
-  bool Common(const char* p, const common_number::CommonShape& shape) {
+  bool Common(const char* p, const char* stop) {
+    common_number::CommonShape shape;
+    if (!common_number::ScanCommon(p, shape) || shape.end != stop) return false;
     float value;
     if (shape.magnitude > common_number::kSafeMagnitude &&
-        !common_number::ConvertText(p, shape.end, value)) {
+        !common_number::ConvertCommon(p, stop, value)) {
       return false;
     }
     ++numbers;
@@ -169,7 +167,6 @@ struct Counter {
 };
 
 struct Converter {
-  static constexpr bool kValue = true;
   float* columns[2];
   int64_t next;
   int64_t stop;
@@ -178,9 +175,9 @@ struct Converter {
     columns[next & 1][next >> 1] = value;
     ++next;
   }
-  bool Common(const char* p, const common_number::CommonShape& shape) {
+  bool Common(const char* p, const char* stop) {
     float value;
-    if (!common_number::ConvertCommon(p, shape, value)) return false;
+    if (!common_number::ConvertCommon(p, stop, value)) return false;
     Store(value);
     return true;
   }
