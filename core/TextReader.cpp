@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "CommonNumber.h"
@@ -37,6 +38,17 @@ off_t BlankFrom(int fd, off_t at, off_t size) {
     at += n;
   }
   return size;
+}
+
+// The converting pass writes each column whole, front to back: in large
+// pages that costs one fault per 2 MiB instead of one per 4 KiB.  Only whole
+// large pages inside the column are asked for, so nothing beyond it grows;
+// where the system has no large pages the hint changes nothing.
+void PreferLargePages(float* column, int64_t count) {
+  constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(column) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(column + count) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Parts of about equal size, each ending where a blank begins, so that no
@@ -82,7 +94,9 @@ class PartedRead {
     return total;
   }
 
-  void Convert(int fd, float* x, float* y) {
+  void Convert(int fd, float* x, float* y, int64_t numbers) {
+    PreferLargePages(x, numbers / 2);
+    PreferLargePages(y, numbers / 2);
     RunEach([&](size_t i) {
       ConvertStretch(fd, stretches_[i], buffers_[i].get(), layout_.chunkSize, x, y, firsts_[i],
                      numbers_[i]);
@@ -124,7 +138,7 @@ bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
   PartedRead read(layout);
   return LoadTextPairs(
       state, host, path, [&](int fd, off_t size) { return read.Count(fd, size); },
-      [&](int fd, float* x, float* y, int64_t) { read.Convert(fd, x, y); });
+      [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); });
 }
 
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path) {
