@@ -75,12 +75,14 @@ class PartedRead {
   int64_t Count(int fd, off_t size) {
     const int parts = layout_.parts > 0 ? layout_.parts : size >= kSplitSize ? kParts : 1;
     stretches_ = Split(fd, size, parts);
+    // A small file needs no more than its own size.
+    chunkSize_ = std::min(layout_.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
     for (size_t i = 0; i < stretches_.size(); ++i) {
-      buffers_.push_back(std::make_unique<char[]>(StretchBufferSize(layout_.chunkSize)));
+      buffers_.push_back(std::make_unique_for_overwrite<char[]>(StretchBufferSize(chunkSize_)));
     }
     std::vector<StretchCount> counts(stretches_.size());
     RunEach([&](size_t i) {
-      counts[i] = CountStretch(fd, stretches_[i], buffers_[i].get(), layout_.chunkSize);
+      counts[i] = CountStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_);
     });
     int64_t total = 0;
     for (size_t i = 0; i < stretches_.size(); ++i) {
@@ -98,7 +100,7 @@ class PartedRead {
     PreferLargePages(x, numbers / 2);
     PreferLargePages(y, numbers / 2);
     RunEach([&](size_t i) {
-      ConvertStretch(fd, stretches_[i], buffers_[i].get(), layout_.chunkSize, x, y, firsts_[i],
+      ConvertStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_, x, y, firsts_[i],
                      numbers_[i]);
     });
     for (const std::exception_ptr& error : errors_) {
@@ -124,6 +126,7 @@ class PartedRead {
   }
 
   TextReadLayout layout_;
+  size_t chunkSize_ = 0;
   std::vector<Stretch> stretches_;
   std::vector<std::unique_ptr<char[]>> buffers_;
   std::vector<std::exception_ptr> errors_;
