@@ -37,7 +37,8 @@ uint64_t Blanks64(const char* p) {
     std::memcpy(&v, p + 8 * i, 8);
     const uint64_t low = v & kLow7;
     const uint64_t space = ~((((v ^ (kOnes * ' ')) & kLow7) + kLow7) | v);
-    const uint64_t control = (low + kOnes * (0x80 - '\t')) & ~(low + kOnes * (0x80 - '\r' - 1)) & ~v;
+    const uint64_t control =
+        (low + kOnes * (0x80 - '\t')) & ~(low + kOnes * (0x80 - '\r' - 1)) & ~v;
     // The high bit of each byte, gathered into one byte.
     const uint64_t high = ((space | control) >> 7) & kOnes;
     bits |= ((high * 0x0102040810204080) >> 56) << (8 * i);

@@ -1,8 +1,8 @@
 // The shape nearly every number of a data file has, [+-]digits[.digits]
 // [e[+-]digits], recognised eight bytes at a time and converted with
-// fast_float.  It is only a short cut: whatever it takes it
-// takes exactly as the item machine (FloatItem.h) would, to the same bits,
-// and whatever it is not sure of it leaves, untouched, for that machine.
+// fast_float.  It is only a short cut: whatever it takes it takes exactly as
+// the item machine (FloatItem.h) would, to the same bits, and whatever it is
+// not sure of it leaves, untouched, for that machine.
 //
 // Every function here reads up to 8 bytes past the position it looks at, so
 // the text must be followed by at least kPadding bytes that are not digits
@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,9 +24,11 @@ static_assert(std::endian::native == std::endian::little, "the byte masks read l
 constexpr size_t kPadding = 8;
 
 // Longer numbers are rare and left to the item machine, which is exact for
-// any length; this keeps the short cut to what it is sure of.
+// any length and any exponent; this keeps the short cut to what it is sure
+// of.
 constexpr int kMaxDigits = 100;
 constexpr int kMaxExponentDigits = 5;
+constexpr ptrdiff_t kMaxLength = 128;
 
 // Above 10^38 a value may round beyond the largest float (3.4e38), so only
 // there must the counting pass convert to know a number finite.
@@ -103,7 +106,7 @@ inline bool ScanCommon(const char* p, CommonShape& shape) {
 // small for a subnormal becomes a zero of its sign in both: the bits agree.
 // Its other forms, "inf" and "nan", are not finite.
 inline bool ConvertCommon(const char* p, const char* end, float& value) {
-  if (*p == '+' && *++p == '-') return false;
+  if (end - p > kMaxLength || (*p == '+' && *++p == '-')) return false;
   const auto result = fast_float::from_chars(p, end, value);
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }

@@ -30,7 +30,8 @@ constexpr int kParts = 2;
 off_t BlankFrom(int fd, off_t at, off_t size) {
   char window[4096];
   while (at < size) {
-    const ssize_t n = ::pread(fd, window, static_cast<size_t>(std::min<off_t>(size - at, sizeof window)), at);
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, sizeof window));
+    const ssize_t n = ::pread(fd, window, want, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return size;
     const char* blank = std::find_if(window, window + n, common_number::IsBlank);
@@ -46,7 +47,8 @@ off_t BlankFrom(int fd, off_t at, off_t size) {
 // where the system has no large pages the hint changes nothing.
 void PreferLargePages(float* column, int64_t count) {
   constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(column) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t begin =
+      (reinterpret_cast<uintptr_t>(column) + kLargePage - 1) & ~(kLargePage - 1);
   const uintptr_t end = reinterpret_cast<uintptr_t>(column + count) & ~(kLargePage - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }

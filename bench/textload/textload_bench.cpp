@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "textload_bench: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: textload_bench generate PAIRS PATH | load PATH | load-reference PATH\n");
+  std::fprintf(stderr,
+               "usage: textload_bench generate PAIRS PATH | load PATH | load-reference PATH\n");
   return 2;
 }

@@ -39,7 +39,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << (o.kind == Kind::kLoaded ? "loaded" : o.kind == Kind::kTooFew ? "too few" : "format error");
+  static const char* const kNames[] = {"loaded", "too few", "format error"};
+  out << kNames[static_cast<int>(o.kind)];
   if (o.kind == Kind::kLoaded) out << ", " << o.bits.size() / 2 << " points";
   return out;
 }
