@@ -1,8 +1,9 @@
-// Where the items of a piece of text begin and end, one bit a byte, found
-// sixteen bytes at a time.  Walking the two maps side by side hands out
-// item after item without reading the text between them, so the work on
-// one item no longer waits for the end of the one before: the processor
-// overlaps them.
+// Where the tokens of a piece of text (the runs of bytes that are not
+// blanks) begin and end, one bit a byte, found sixteen bytes at a time
+// (eight where the processor has no SSE2).  Walking the two maps side by
+// side hands out token after token without reading the text between them,
+// so the work on one token no longer waits for the end of the one before:
+// the processor overlaps them.
 #pragma once
 
 #include <bit>
