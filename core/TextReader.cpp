@@ -1,110 +1,153 @@
 #include "TextReader.h"
 
-#include <cstdint>
-#include <limits>
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
-#include "AllocateDataSet.h"
+#include "CommonNumber.h"
 #include "Errors.h"
-#include "NumberScanner.h"
-#include "Texts.h"
+#include "PairLoad.h"
+#include "RunInParallel.h"
+#include "TextStretch.h"
 
 namespace corvan {
 
 namespace {
 
-// Closes the file on every way out, the thrown ones included.
-class OpenFile {
- public:
-  // Without O_NONBLOCK, opening a pipe would wait for a writer.
-  explicit OpenFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() { Close(); }
+// Below this a second thread costs more than it saves.
+constexpr off_t kSplitSize = off_t{1} << 20;
+constexpr int kParts = 2;
 
-  int fd() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+// The first blank at or after offset at, or size when none follows.  A
+// file that shrinks meanwhile ends the search; the counting pass then finds
+// it short.
+off_t BlankFrom(int fd, off_t at, off_t size) {
+  char window[4096];
+  while (at < size) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, sizeof window));
+    const ssize_t n = ::pread(fd, window, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return size;
+    const char* blank = std::find_if(window, window + n, common_number::IsBlank);
+    if (blank != window + n) return at + (blank - window);
+    at += n;
+  }
+  return size;
+}
+
+// The converting pass writes each column whole, front to back: in large
+// pages that costs one fault per 2 MiB instead of one per 4 KiB.  Only whole
+// large pages inside the column are asked for, so nothing beyond it grows;
+// where the system has no large pages the hint changes nothing.
+void PreferLargePages(float* column, int64_t count) {
+  constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
+  const uintptr_t begin =
+      (reinterpret_cast<uintptr_t>(column) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(column + count) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Parts of about equal size, each ending where a blank begins, so that no
+// item is cut between two of them.
+std::vector<Stretch> Split(int fd, off_t size, int parts) {
+  std::vector<Stretch> stretches;
+  off_t begin = 0;
+  for (int k = 1; k < parts; ++k) {
+    const off_t end = BlankFrom(fd, std::max(begin, size / parts * k), size);
+    stretches.push_back({begin, end});
+    begin = end;
+  }
+  stretches.push_back({begin, size});
+  return stretches;
+}
+
+// Both passes over the same parts, each part on its own thread.  The
+// failures of a part after one that ended at a Ctrl-Z do not count: the
+// file ended before them.
+class PartedRead {
+ public:
+  explicit PartedRead(const TextReadLayout& layout) : layout_(layout) {}
+
+  int64_t Count(int fd, off_t size) {
+    const int parts = layout_.parts > 0 ? layout_.parts : size >= kSplitSize ? kParts : 1;
+    stretches_ = Split(fd, size, parts);
+    // A small file needs no more than its own size.
+    chunkSize_ = std::min(layout_.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+      buffers_.push_back(std::make_unique_for_overwrite<char[]>(StretchBufferSize(chunkSize_)));
+    }
+    std::vector<StretchCount> counts(stretches_.size());
+    RunEach([&](size_t i) {
+      counts[i] = CountStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_);
+    });
+    int64_t total = 0;
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+      if (errors_[i]) std::rethrow_exception(errors_[i]);
+      firsts_.push_back(total);
+      numbers_.push_back(counts[i].numbers);
+      total += counts[i].numbers;
+      if (counts[i].ctrlZ) break;
+    }
+    stretches_.resize(firsts_.size());
+    return total;
   }
 
-  // Only a regular file holds data: a directory opens but cannot be read,
-  // a pipe cannot be read twice, and a device is no data file.
-  bool IsRegular() const {
-    struct stat info;
-    return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  void Convert(int fd, float* x, float* y, int64_t numbers) {
+    PreferLargePages(x, numbers / 2);
+    PreferLargePages(y, numbers / 2);
+    RunEach([&](size_t i) {
+      ConvertStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_, x, y, firsts_[i],
+                     numbers_[i]);
+    });
+    for (const std::exception_ptr& error : errors_) {
+      if (error) std::rethrow_exception(error);
+    }
   }
 
  private:
-  int fd_;
-};
-
-constexpr int64_t kMaxPoints = std::numeric_limits<int32_t>::max();
-
-// The counting pass.  It reads every number, so that every failure of the
-// file's content shows here, before the data set is touched: a word, a
-// number that is not finite in single precision, and a y missing at the end.
-// Returns the number of pairs.
-int64_t CountPairs(int fd) {
-  NumberScanner numbers(fd);
-  int64_t count = 0;
-  while (numbers.Skip()) {
-    if (++count > 2 * kMaxPoints) throw DataFormatError("more points than a data set holds");
-  }
-  if (count % 2 != 0) throw DataFormatError("the last y is missing");
-  return count / 2;
-}
-
-// The reading pass, into columns of exactly the counted size.  The file
-// was read whole a moment ago, so a failure here means it changed in
-// between, or memory ran out for the buffer: the half-read set is dropped
-// rather than left behind.
-void ReadPairs(int fd, WindowState& state) {
-  float* x = state.Data->X();
-  float* y = state.Data->Y();
-  try {
-    NumberScanner numbers(fd);
-    for (int32_t i = 0; i < state.NumPoints; ++i) {
-      if (!numbers.Next(x[i]) || !numbers.Next(y[i])) {
-        throw DataFormatError("the file changed while it was read");
-      }
+  // Runs job(i) for every part at once, keeping what each throws.
+  void RunEach(const std::function<void(size_t)>& job) {
+    errors_.assign(stretches_.size(), nullptr);
+    std::vector<std::function<void()>> jobs;
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+      jobs.push_back([&, i] {
+        try {
+          job(i);
+        } catch (...) {
+          errors_[i] = std::current_exception();
+        }
+      });
     }
-  } catch (...) {
-    state.Data.reset();
-    state.LnData.reset();
-    state.NumPoints = 0;
-    throw;
+    RunInParallel(jobs);
   }
-}
+
+  TextReadLayout layout_;
+  size_t chunkSize_ = 0;
+  std::vector<Stretch> stretches_;
+  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::vector<std::exception_ptr> errors_;
+  std::vector<int64_t> firsts_;   // the number each part starts at
+  std::vector<int64_t> numbers_;  // and how many it holds
+};
 
 }  // namespace
 
-// Two passes, as the columns are allocated once at their final size.  A
-// file of fewer than 3 pairs ends the process only when the counting pass
-// has read it whole without fault, so "1 2 3 4 word" is a data format
-// failure, not a short file: the fault is met before the count is known.  An
-// empty or all-blank file holds 0 pairs and is short.
+bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
+                  const TextReadLayout& layout) {
+  PartedRead read(layout);
+  return LoadTextPairs(
+      state, host, path, [&](int fd, off_t size) { return read.Count(fd, size); },
+      [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); });
+}
+
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path) {
-  OpenFile file(path);
-  if (!file.IsRegular()) {
-    host.ShowNotice(texts::kReadFileError);
-    return false;
-  }
-  const int64_t pairs = CountPairs(file.fd());
-  if (pairs < 3) {
-    file.Close();
-    host.ShowErrorBox(texts::kTooFewPoints);
-    host.EndProcess(0);
-  }
-  if (::lseek(file.fd(), 0, SEEK_SET) != 0) throw DataFormatError("cannot rewind");
-  state.NumPoints = static_cast<int32_t>(pairs);
-  AllocateDataSet(state);
-  ReadPairs(file.fd(), state);
-  return true;
+  return ReadTextData(state, host, path, TextReadLayout{});
 }
 
 }  // namespace corvan

@@ -4,6 +4,7 @@
 // ends the file, as that runtime's text mode ended it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "UiHost.h"
@@ -28,6 +29,19 @@ namespace corvan {
 // that changed between the counting and the reading pass (DataFormatError).
 // Those leave no data set and NumPoints 0.  On success NumPoints, Data and
 // LnData hold the new set; returns true.
+//
+// A large file is read in two parts, cut at a blank, side by side on two
+// threads that end before the call returns.  Memory beyond the data set
+// stays at one chunk per part however large the file.
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path);
+
+// How ReadTextData cuts its work, for tests that put items across every
+// seam: chunkSize bytes a read, and parts parts (0: as ReadTextData chooses).
+struct TextReadLayout {
+  size_t chunkSize = size_t{1} << 18;
+  int parts = 0;
+};
+bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
+                  const TextReadLayout& layout);
 
 }  // namespace corvan

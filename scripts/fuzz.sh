@@ -17,7 +17,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DCORVAN_FUZZ=ON -DCORVAN_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz -j"$(nproc)"
 
-# The text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
+# The reference text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
 # with memset instead of a new mapping makes the target several times
 # faster.  The libgsf leaks are matched by a libgsf frame, which only the
 # slow unwinder finds in a library built without frame pointers.

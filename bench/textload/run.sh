@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Loads 10^6 and 10^7 pairs of numbers with our text reader, numpy.loadtxt
-# and pandas.read_csv, and prints one table: the best of three load times
-# (wall clock and CPU, the CPU time being the steadier figure on a shared
-# machine), their ratios to ours, and peak memory.
+# Loads 10^6 and 10^7 pairs of numbers with our text reader, the reference
+# reader it is tested against, numpy.loadtxt, pandas.read_csv and
+# data.table::fread (2 threads and 1), and prints one table: the best of
+# three load times (wall clock and CPU, the CPU time being the steadier
+# figure on a shared machine), their ratios to ours, and peak memory.
 #
 #   bench/textload/run.sh [DATA_FOLDER]
 #
-# The files (about 21 and 210 MB) are written once into DATA_FOLDER (default
-# /tmp/corvan-textload) and reused by later runs.  The build folder is
-# $BUILD, default build/ at the top of the worktree.
+# The files ("%.6f" pairs, about 20 and 196 MB) are written once into
+# DATA_FOLDER (default /tmp/corvan-textload) and reused by later runs.  The
+# build folder is $BUILD, default build/ at the top of the worktree; PAIRS
+# (default "1000000 10000000") chooses the sizes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -22,6 +24,8 @@ bench=$build/bin/textload_bench
 mkdir -p "$data"
 
 ours() { "$bench" load "$1"; }
+reference() { "$bench" load-reference "$1"; }
+fread() { Rscript --vanilla "$here/fread.R" "$@"; }
 # The machine sets OpenBLAS tuning variables for other programs; the Python
 # loaders run without them.
 peer() { env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$here/peers.py" "$@"; }
@@ -41,15 +45,18 @@ best() {
 
 printf '%-9s %7s  %-27s %7s %7s %7s %7s %8s %9s\n' \
   pairs "file MB" loader "wall s" "x ours" "cpu s" "x ours" "peak MB" "growth MB"
-for pairs in 1000000 10000000; do
-  file=$data/pairs-$pairs.txt
+for pairs in ${PAIRS:-1000000 10000000}; do
+  file=$data/pairs6f-$pairs.txt
   [[ -s $file ]] || "$bench" generate "$pairs" "$file"
   size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.0f", b / 1048576 }')
   ours_wall=""
   ours_cpu=""
-  for loader in ours numpy pandas pandas-exact; do
+  for loader in ours reference fread2 fread1 numpy pandas pandas-exact; do
     case $loader in
       ours) label="corvan ReadTextData"; line=$(best ours "$file") ;;
+      reference) label="corvan reference reader"; line=$(best reference "$file") ;;
+      fread2) label="data.table::fread 2 thr"; line=$(best fread 2 "$file") ;;
+      fread1) label="data.table::fread 1 thr"; line=$(best fread 1 "$file") ;;
       numpy) label="numpy.loadtxt float32"; line=$(best peer numpy "$file") ;;
       pandas) label="pandas.read_csv float32"; line=$(best peer pandas "$file") ;;
       pandas-exact) label="pandas.read_csv round_trip"; line=$(best peer pandas-exact "$file") ;;

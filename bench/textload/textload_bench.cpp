@@ -1,9 +1,11 @@
-// Loads a text data file with the reader the open command uses and prints
-// one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".  With "generate"
-// it writes a file of pairs for run.sh instead.
+// Loads a text data file with the reader the open command uses ("load") or
+// with the reference reader it is tested against ("load-reference"), and
+// prints one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".
+// With "generate" it writes a file of pairs for run.sh instead.
 //
 //   textload_bench generate PAIRS PATH
 //   textload_bench load PATH
+//   textload_bench load-reference PATH
 #include <sys/resource.h>
 
 #include <charconv>
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ReferenceTextReader.h"
 #include "TextReader.h"
 #include "WindowState.h"
 
@@ -41,9 +44,8 @@ double CpuSeconds(const rusage& usage) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Measured-looking pairs, one a line: x climbing with four decimals, y with
-// eight significant digits and an exponent now and then, about 21 bytes a
-// line.
+// Measured-looking pairs, one a line, both printed with "%.6f": x climbing
+// from 0 to 100, y near x with noise, about 20 bytes a line.
 int Generate(long pairs, const char* path) {
   FILE* out = std::fopen(path, "wb");
   if (!out) {
@@ -53,19 +55,21 @@ int Generate(long pairs, const char* path) {
   std::mt19937_64 random(12345);
   std::uniform_real_distribution<double> spread(-1.0, 1.0);
   for (long i = 0; i < pairs; ++i) {
-    const double x = static_cast<double>(i % 10000000) / 10000.0;
-    const double y = (i % 50 == 0) ? spread(random) * 1e-3 : 3.0 * x + spread(random);
-    std::fprintf(out, "%.4f %.8g\n", x, y);
+    const double x = static_cast<double>(i % 10000000) / 100000.0;
+    const double y = x + spread(random);
+    std::fprintf(out, "%.6f %.6f\n", x, y);
   }
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
-int Load(const char* path) {
+using Reader = bool (*)(corvan::WindowState&, corvan::UiHost&, const std::string&);
+
+int Load(Reader read, const char* path) {
   corvan::WindowState state;
   FailingHost host;
   const rusage before = Usage();
   const auto start = std::chrono::steady_clock::now();
-  corvan::ReadTextData(state, host, path);
+  read(state, host, path);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const rusage after = Usage();
   std::printf("%.3f %.3f %ld %ld %d\n", elapsed.count(), CpuSeconds(after) - CpuSeconds(before),
@@ -80,11 +84,17 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) {
       return Generate(std::atol(argv[2]), argv[3]);
     }
-    if (argc == 3 && std::strcmp(argv[1], "load") == 0) return Load(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
+      return Load(static_cast<Reader>(corvan::ReadTextData), argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "load-reference") == 0) {
+      return Load(corvan::ReferenceReadTextData, argv[2]);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "textload_bench: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: textload_bench generate PAIRS PATH | load PATH\n");
+  std::fprintf(stderr,
+               "usage: textload_bench generate PAIRS PATH | load PATH | load-reference PATH\n");
   return 2;
 }

@@ -1,11 +1,14 @@
-// libFuzzer entry for the text data reader.  Each input is read twice:
-//  - whole, as a file, through ReadTextData, and the outcome is checked
-//    against a plain tokeniser built on strtof wherever every blank-separated
+// libFuzzer entry for the text data reader.  Each input is read as a file
+// by ReadTextData three times, with its own chunks and parts and with small
+// ones chosen from the input so that items fall across every kind of seam,
+// and by the reference reader (ReferenceTextReader.h): all must end alike,
+// with the same bits.  The outcome is also checked
+//  - against a plain tokeniser built on strtof wherever every blank-separated
 //    word before the first Ctrl-Z is one complete number (then the reader
 //    must agree exactly: the same failure, or the same count and the same
 //    bits of every value; strtof's hexadecimal words, which the reader does
 //    not take, must be a failure);
-//  - through NumberScanner from a socket that hands the bytes over in
+//  - against NumberScanner reading from a socket that hands the bytes over in
 //    packets cut at places chosen from the input, so that numbers split
 //    between two reads must scan as the reader read them in one piece.
 // Any disagreement aborts, which libFuzzer reports as a crash.
@@ -26,6 +29,7 @@
 #include "../core/RecordingHost.h"
 #include "Errors.h"
 #include "NumberScanner.h"
+#include "ReferenceTextReader.h"
 #include "TextReader.h"
 #include "Texts.h"
 #include "WindowState.h"
@@ -115,12 +119,15 @@ struct Outcome {
   std::vector<float> values;
 };
 
-Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
+// Reads the file with read (a reader of the ReadTextData kind) and checks
+// what any reader must keep to.
+template <class Read>
+Outcome ReadWith(const MemoryFile& file, Read read) {
   corvan::WindowState state;
   corvan::testing::RecordingHost host;
   Outcome outcome{Outcome::kLoaded, {}};
   try {
-    if (!corvan::ReadTextData(state, host, file.path())) {
+    if (!read(state, host, file.path())) {
       Fail("the reader returned false for a readable file");
     }
   } catch (const corvan::DataFormatError&) {
@@ -149,6 +156,39 @@ Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
     }
   } else if (state.Data || state.NumPoints != 0) {
     Fail("a failed read left a data set behind");
+  }
+  return outcome;
+}
+
+void CheckSame(const Outcome& a, const Outcome& b, const char* what) {
+  if (a.kind != b.kind || a.values.size() != b.values.size()) Fail(what);
+  for (size_t i = 0; i < a.values.size(); ++i) {
+    if (!SameBits(a.values[i], b.values[i])) Fail(what);
+  }
+}
+
+uint64_t Hash(const uint8_t* data, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+
+Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
+  const Outcome outcome = ReadWith(file, [](auto& state, auto& host, const std::string& path) {
+    return corvan::ReadTextData(state, host, path);
+  });
+  const Outcome reference = ReadWith(file, [](auto& state, auto& host, const std::string& path) {
+    return corvan::ReferenceReadTextData(state, host, path);
+  });
+  CheckSame(outcome, reference, "the reader and the reference reader differ");
+  const uint64_t h = Hash(data, size);
+  const corvan::TextReadLayout layouts[] = {{1 + h % 13, 1 + static_cast<int>(h / 13 % 4)},
+                                            {1 + h / 52 % 97, 2}};
+  for (const corvan::TextReadLayout& layout : layouts) {
+    const Outcome small = ReadWith(file, [&](auto& state, auto& host, const std::string& path) {
+      return corvan::ReadTextData(state, host, path, layout);
+    });
+    CheckSame(small, reference, "small chunks or other parts read differently");
   }
 
   const auto expected = Tokenise(reinterpret_cast<const char*>(data), size);
@@ -188,8 +228,7 @@ Scan ScanAll(int fd) {
 
 // Cut points from a hash of the input: the same input always splits alike.
 std::vector<size_t> CutPoints(const uint8_t* data, size_t size) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  uint64_t h = Hash(data, size);
   std::vector<size_t> cuts;
   // Few packets, so that all of them fit the socket's buffer at once.
   const size_t pieces = size < 48 ? size : 48;

@@ -1,0 +1,114 @@
+// The shape nearly every number of a data file has, [+-]digits[.digits]
+// [e[+-]digits], recognised eight bytes at a time and converted with
+// fast_float.  It is only a short cut: whatever it takes it takes exactly as
+// the item machine (FloatItem.h) would, to the same bits, and whatever it is
+// not sure of it leaves, untouched, for that machine.
+//
+// Every function here reads up to 8 bytes past the position it looks at, so
+// the text must be followed by at least kPadding bytes that are not digits
+// (zeros will do); those bytes end every run.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <fast_float/fast_float.h>
+
+namespace corvan::common_number {
+
+static_assert(std::endian::native == std::endian::little, "the byte masks read little-endian");
+
+constexpr size_t kPadding = 8;
+
+// Longer numbers are rare and left to the item machine, which is exact for
+// any length and any exponent; this keeps the short cut to what it is sure
+// of.
+constexpr int kMaxDigits = 100;
+constexpr int kMaxExponentDigits = 5;
+constexpr ptrdiff_t kMaxLength = 128;
+
+// Above 10^38 a value may round beyond the largest float (3.4e38), so only
+// there must the counting pass convert to know a number finite.
+constexpr int kSafeMagnitude = 38;
+
+// The blanks of "%f": isspace in the C locale.
+inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHigh = 0x8080808080808080;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+
+// The high bit of each byte of v that is not a decimal digit.
+inline uint64_t NonDigits(uint64_t v) {
+  const uint64_t x = v ^ (kOnes * '0');  // a digit becomes 0..9
+  return (((x & kLow7) + kOnes * (0x80 - 10)) | x) & kHigh;
+}
+
+inline const char* SkipDigits(const char* p) {
+  for (;; p += 8) {
+    if (const uint64_t stop = NonDigits(Load8(p))) return p + (std::countr_zero(stop) >> 3);
+  }
+}
+
+// The common-shape number at p, as ScanCommon finds it: its end, and a
+// power of ten its size lies below.
+struct CommonShape {
+  const char* end;
+  int magnitude;
+};
+
+// If the text at p begins with the common shape, fills shape and returns
+// true.  Its end is only the number's end if a blank follows it or the text
+// ends there, as the item machine would go on: the caller looks.
+inline bool ScanCommon(const char* p, CommonShape& shape) {
+  const char* q = p + (*p == '-' || *p == '+');
+  const char* const digits = q;
+  q = SkipDigits(q);
+  const int whole = static_cast<int>(q - digits);
+  int fraction = 0;
+  if (*q == '.') {
+    const char* const first = ++q;
+    q = SkipDigits(q);
+    fraction = static_cast<int>(q - first);
+  }
+  if (whole + fraction == 0 || whole + fraction > kMaxDigits) return false;
+  shape.magnitude = whole;
+  if ((*q | 0x20) == 'e') {
+    const char* e = q + 1;
+    const bool negative = *e == '-';
+    e += negative || *e == '+';
+    const char* const first = e;
+    e = SkipDigits(e);
+    const int count = static_cast<int>(e - first);
+    if (count == 0 || count > kMaxExponentDigits) return false;
+    int exponent = 0;
+    for (const char* d = first; d != e; ++d) exponent = exponent * 10 + (*d - '0');
+    shape.magnitude += negative ? -exponent : exponent;
+    q = e;
+  }
+  shape.end = q;
+  return true;
+}
+
+// Converts the token [p, end) when it is one number of the common shape,
+// finite in single precision; false otherwise, and the item machine then
+// takes the token.  fast_float reads the shape (but no "+" in front) and
+// rounds correctly from the text, as the item machine does, and a value too
+// small for a subnormal becomes a zero of its sign in both: the bits agree.
+// Its other forms, "inf" and "nan", are not finite.
+inline bool ConvertCommon(const char* p, const char* end, float& value) {
+  if (end - p > kMaxLength || (*p == '+' && *++p == '-')) return false;
+  const auto result = fast_float::from_chars(p, end, value);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+}  // namespace corvan::common_number

@@ -1,0 +1,44 @@
+// The numbers of one stretch of a data file, [begin, end) in bytes, read in
+// large chunks with pread: the common shape through the short cut of
+// CommonNumber.h, every other item, and every item cut by the end of a
+// chunk, through the item machine (FloatItem.h).  A stretch that begins and
+// ends at a blank, or at the file's start and end, holds the same items as
+// that part of the whole file, so stretches can be read side by side.  A
+// Ctrl-Z (0x1A) ends the stretch, as it ends the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <sys/types.h>
+
+namespace corvan {
+
+struct Stretch {
+  off_t begin = 0;
+  off_t end = 0;
+};
+
+// A chunk buffer for one stretch at a time: chunkSize bytes and the padding
+// the short cut reads past them.
+size_t StretchBufferSize(size_t chunkSize);
+
+// What the counting pass found in a stretch.
+struct StretchCount {
+  int64_t numbers = 0;
+  bool ctrlZ = false;  // the stretch, and so the file, ended at a Ctrl-Z
+};
+
+// Reads every number of the stretch without keeping it.  Throws
+// DataFormatError for an item that is not a finite single-precision number,
+// and when the file holds fewer bytes than the stretch (it shrank).
+StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize);
+
+// Reads the numbers of the stretch into the columns, the first one as
+// number first (x[i / 2] for an even number i, y[i / 2] for an odd one).
+// Throws DataFormatError as CountStretch does, and when the stretch holds
+// another count of numbers than expected.
+void ConvertStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x, float* y,
+                    int64_t first, int64_t expected);
+
+}  // namespace corvan
