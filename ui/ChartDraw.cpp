@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "ChartTicker.h"
 #include "Texts.h"
@@ -58,6 +60,21 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
   series->SetArrowLength(arrowLength);
 }
 
+// The draw command's points in the order the series hold them: ascending
+// x, equal x (and NaN, last) in data-set order.  Empty when they come so
+// already, as a data set usually does.
+std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
+  std::vector<int32_t> order;
+  int32_t i = 1;
+  while (i < count && !ChartSeries::KeyLess(x[i], x[i - 1])) ++i;
+  if (i >= count) return order;
+  order.resize(size_t(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [x](int32_t a, int32_t b) { return ChartSeries::KeyLess(x[a], x[b]); });
+  return order;
+}
+
 }  // namespace
 
 TChartDraw::TChartDraw(QWidget* parent)
@@ -97,21 +114,26 @@ TChartDraw::TChartDraw(QWidget* parent)
   connect(this, &QCustomPlot::beforeReplot, this, &TChartDraw::Prepare);
 }
 
+// The series are filled whole rather than point by point: for millions of
+// points the work per point of adding, and the copies of a growing series,
+// took longer than drawing them.
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
-  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha}) {
-    series->Clear();
-    series->Reserve(drawn.NumPoints);
-  }
   const corvan::FitAssessment& fit = drawn.Fit;
-  Q_ASSERT(fit.Fitted.size() >= size_t(drawn.NumPoints));
-  Q_ASSERT(fit.Residuals.size() >= size_t(drawn.NumPoints));
-  const QString noLabel;
-  for (int32_t i = 0; i < drawn.NumPoints; ++i) {
-    const double x = drawn.X[i];
-    SeriesYuan->AddPoint(x, drawn.Y[i], noLabel, kRed);
-    SeriesNiHe->AddPoint(x, fit.Fitted[i], noLabel, kBlue);
-    SeriesPianCha->AddPoint(x, fit.Residuals[i], noLabel, kFuchsia);
-  }
+  const int32_t count = std::max(drawn.NumPoints, 0);
+  Q_ASSERT(fit.Fitted.size() >= size_t(count));
+  Q_ASSERT(fit.Residuals.size() >= size_t(count));
+  const std::vector<int32_t> order = ChartOrder(drawn.X, count);
+  const auto fill = [&](ChartSeries* series, const auto& values, const QColor& colour) {
+    QVector<QCPGraphData> points(count);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t i = order.empty() ? k : order[size_t(k)];
+      points[k] = QCPGraphData(drawn.X[i], values[i]);
+    }
+    series->SetPoints(std::move(points), colour);
+  };
+  fill(SeriesYuan, drawn.Y, kRed);
+  fill(SeriesNiHe, fit.Fitted, kBlue);
+  fill(SeriesPianCha, fit.Residuals, kFuchsia);
   SetFooterText(QString::fromStdString(fit.FooterText));
   EnterView(false);
   for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})

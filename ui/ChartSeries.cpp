@@ -23,17 +23,17 @@ constexpr double kMarkPadding = 2.0;
 constexpr double kMarkGap = 4.0;
 const QColor kMarkBox(255, 255, 225);  // clInfoBk
 
-// Ascending x with NaN after every number, so that the order stays a strict
-// weak ordering whatever the data hold.
-bool KeyLess(double a, double b) {
-  return a < b || (std::isnan(b) && !std::isnan(a));
-}
-
 QString MarkText(double value) {
   return QString::fromStdString(corvan::FormatFloat(ChartSeries::kMarkPattern, value));
 }
 
 }  // namespace
+
+// Ascending x with NaN after every number, so that the order stays a strict
+// weak ordering whatever the data hold.
+bool ChartSeries::KeyLess(double a, double b) {
+  return a < b || (std::isnan(b) && !std::isnan(a));
+}
 
 ChartSeries::ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPGraph(keyAxis, valueAxis), marksFont_(QStringLiteral("Arial")) {
@@ -113,6 +113,13 @@ void ChartSeries::Reserve(int count) {
   QVector<QCPGraphData> points;
   points.reserve(std::max(count, mDataContainer->size()));
   std::copy(mDataContainer->constBegin(), mDataContainer->constEnd(), std::back_inserter(points));
+  mDataContainer->set(points, true);
+}
+
+void ChartSeries::SetPoints(QVector<QCPGraphData> points, const QColor& colour) {
+  Clear();
+  if (points.isEmpty()) return;
+  runs_.push_back({0, (colour.isValid() ? colour : seriesColour_).rgb()});
   mDataContainer->set(points, true);
 }
 

@@ -47,6 +47,13 @@ class ChartSeries : public QCPGraph {
   // Makes room for count points in all, so that a fill of known size
   // allocates once.
   void Reserve(int count);
+  // Replaces every point by points, all of one colour and without labels.
+  // points must already be in the held order (ascending x, equal x in
+  // adding order, NaN last): the same series as adding them one by one
+  // would give, without the work per point.
+  void SetPoints(QVector<QCPGraphData> points, const QColor& colour);
+  // Whether x before y in the held order.
+  static bool KeyLess(double x, double y);
   // An inactive series keeps its points and is not drawn.
   void SetActive(bool active);
   bool Active() const { return visible(); }
