@@ -5,6 +5,10 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -114,26 +118,48 @@ TChartDraw::TChartDraw(QWidget* parent)
   connect(this, &QCustomPlot::beforeReplot, this, &TChartDraw::Prepare);
 }
 
-// The series are filled whole rather than point by point: for millions of
-// points the work per point of adding, and the copies of a growing series,
-// took longer than drawing them.
+// The series hold columns rather than points: for millions of points the
+// work per point of adding them, and 16 bytes per value in each of three
+// series, cost more than the drawing.  x and the measured y are copied in
+// chart order, the fitted values as singles when they all are (always, for
+// a polynomial), and the residuals, when they are the measured minus the
+// fitted values as the assessment forms them, are formed from those two.
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const corvan::FitAssessment& fit = drawn.Fit;
   const int32_t count = std::max(drawn.NumPoints, 0);
   Q_ASSERT(fit.Fitted.size() >= size_t(count));
   Q_ASSERT(fit.Residuals.size() >= size_t(count));
   const std::vector<int32_t> order = ChartOrder(drawn.X, count);
-  const auto fill = [&](ChartSeries* series, const auto& values, const QColor& colour) {
-    QVector<QCPGraphData> points(count);
-    for (int32_t k = 0; k < count; ++k) {
-      const int32_t i = order.empty() ? k : order[size_t(k)];
-      points[k] = QCPGraphData(drawn.X[i], values[i]);
-    }
-    series->SetPoints(std::move(points), colour);
+  const auto at = [&order](int32_t k) { return order.empty() ? k : order[size_t(k)]; };
+  const auto gather = [&](const auto& values, auto* column) {
+    auto result = std::make_shared<std::vector<std::remove_pointer_t<decltype(column)>>>(size_t(count));
+    for (int32_t k = 0; k < count; ++k) (*result)[size_t(k)] = values[at(k)];
+    return result;
   };
-  fill(SeriesYuan, drawn.Y, kRed);
-  fill(SeriesNiHe, fit.Fitted, kBlue);
-  fill(SeriesPianCha, fit.Residuals, kFuchsia);
+  const auto sameBits = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+  const ChartValues::Singles x = gather(drawn.X, static_cast<float*>(nullptr));
+  const ChartValues::Singles measured = gather(drawn.Y, static_cast<float*>(nullptr));
+  ChartValues fitted, residuals;
+  bool singles = true;
+  for (int32_t i = 0; i < count && singles; ++i)
+    singles = sameBits(double(float(fit.Fitted[i])), fit.Fitted[i]);
+  if (singles) {
+    const ChartValues::Singles f = gather(fit.Fitted, static_cast<float*>(nullptr));
+    fitted = ChartValues(f);
+    bool formed = true;
+    for (int32_t k = 0; k < count && formed; ++k)
+      formed = sameBits(ChartValues::Difference((*measured)[k], (*f)[k]), fit.Residuals[at(k)]);
+    if (formed) residuals = ChartValues(measured, f);
+  } else {
+    fitted = ChartValues(ChartValues::Doubles(gather(fit.Fitted, static_cast<double*>(nullptr))));
+  }
+  if (residuals.size() != size_t(count))
+    residuals = ChartValues(ChartValues::Doubles(gather(fit.Residuals, static_cast<double*>(nullptr))));
+  SeriesYuan->SetColumns(x, ChartValues(measured), kRed);
+  SeriesNiHe->SetColumns(x, fitted, kBlue);
+  SeriesPianCha->SetColumns(x, residuals, kFuchsia);
   SetFooterText(QString::fromStdString(fit.FooterText));
   EnterView(false);
   for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})

@@ -187,6 +187,7 @@ class TestChart : public QObject {
   void failedSaveThrowsAndChangesNothing();
   void wholeFillDrawsAsAddingPointByPoint_data();
   void wholeFillDrawsAsAddingPointByPoint();
+  void manyPointsDrawAsEveryPoint();
 };
 
 void TestChart::fillHoldsNumPointsPerSeries() {
@@ -632,8 +633,8 @@ void TestChart::failedSaveThrowsAndChangesNothing() {
   QVERIFY(QFileInfo(good).size() > 0);
 }
 
-// Sets of few points, where every point is drawn, and of many more points
-// than the plot has pixel columns, where the chart draws a few per column.
+// Sets of few points, where every point is drawn, and of a few points per
+// pixel column, where the chart library samples them.
 void TestChart::wholeFillDrawsAsAddingPointByPoint_data() {
   QTest::addColumn<int>("points");
   QTest::addColumn<bool>("shuffled");
@@ -641,7 +642,7 @@ void TestChart::wholeFillDrawsAsAddingPointByPoint_data() {
   QTest::newRow("12 in order") << 12 << false << false;
   QTest::newRow("12 shuffled with equal x") << 12 << true << false;
   QTest::newRow("40 with NaN and infinite values") << 40 << true << true;
-  QTest::newRow("5000 shuffled, a few per pixel column") << 5000 << true << false;
+  QTest::newRow("1000 shuffled, a few per pixel column") << 1000 << true << false;
 }
 
 // The chart filled whole shows, pixel for pixel and record for record, what
@@ -710,6 +711,57 @@ void TestChart::wholeFillDrawsAsAddingPointByPoint() {
   whole.chanCha.N9->trigger();
   byPoint.chanCha.N9->trigger();
   compare("residuals-marks");
+}
+
+// Far more points than pixel columns: the chart draws a few per column and
+// a marker per pixel, and covers the plot where drawing every point covers
+// it.
+void TestChart::manyPointsDrawAsEveryPoint() {
+  const int points = 200000;
+  std::vector<float> x(points), y(points);
+  for (int i = 0; i < points; ++i) {
+    x[i] = float(i) / 1000;
+    y[i] = std::sin(x[i]) * 10 + float((i * 7919) % 101) / 25;  // a band of noise
+  }
+  const Drawn drawn(x, y, {0.0f, 0.1f});
+  Window summary, every;
+  summary.chart->ShowFit(drawn.fit, summary.yuan.Menu);
+  FillPointByPoint(*every.chart, drawn.fit, every.yuan.Menu);
+  for (ChartSeries* s : {every.chart->SeriesYuan, every.chart->SeriesNiHe, every.chart->SeriesPianCha})
+    s->setAdaptiveSampling(false);
+  // Each view with markers, then with the lines alone.
+  for (int pass = 0; pass < 4; ++pass) {
+    const int view = pass % 2;
+    if (pass == 2) {
+      for (TChartDraw* chart : {summary.chart, every.chart})
+        for (ChartSeries* s : {chart->SeriesYuan, chart->SeriesNiHe, chart->SeriesPianCha})
+          s->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    }
+    if (view == 1) {
+      summary.yuan.N2->trigger();
+      every.yuan.N2->trigger();
+    } else {
+      summary.chanCha.N10->trigger();
+      every.chanCha.N10->trigger();
+    }
+    summary.chart->Prepare();
+    every.chart->Prepare();
+    const QImage a = summary.chart->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage b = every.chart->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(a.size(), b.size());
+    const QRect plot = summary.chart->axisRect()->rect();
+    QCOMPARE(plot, every.chart->axisRect()->rect());
+    // Where the series cover the plot: the shades differ, since every point
+    // drawn lays outline over outline.
+    const QColor background(255, 255, 225);
+    int differing = 0;
+    for (int py = plot.top(); py <= plot.bottom(); ++py)
+      for (int px = plot.left(); px <= plot.right(); ++px)
+        differing += (a.pixelColor(px, py) == background) != (b.pixelColor(px, py) == background);
+    QVERIFY2(differing < plot.width() * plot.height() / 200,
+             qPrintable(QString("pass %1: %2 pixels differ").arg(pass).arg(differing)));
+    if (pass < 2) QVERIFY(HasColour(a, view == 1 ? kFuchsia : kRed));
+  }
 }
 
 QTEST_MAIN(TestChart)
