@@ -33,6 +33,23 @@ class ChartValues {
   }
   size_t size() const { return doubles_ ? doubles_->size() : singles_ ? singles_->size() : 0; }
 
+  // Calls f with a reader of the values (i -> double) of the column's own
+  // form, so that a loop over millions of them is made once for each form
+  // rather than asking the form at every value.
+  template <class F>
+  decltype(auto) Visit(F&& f) const {
+    if (doubles_) {
+      const double* d = doubles_->data();
+      return f([d](size_t i) { return d[i]; });
+    }
+    const float* a = singles_ ? singles_->data() : nullptr;
+    if (subtrahend_) {
+      const float* b = subtrahend_->data();
+      return f([a, b](size_t i) { return Difference(a[i], b[i]); });
+    }
+    return f([a](size_t i) { return double(a[i]); });
+  }
+
  private:
   Singles singles_;
   Doubles doubles_;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "InParts.h"
 #include "NumberFormat.h"
 
 namespace {
@@ -232,12 +233,20 @@ bool ChartSeries::FiniteValueRange(QCPRange& range) const {
   if (!valueRangeKnown_) {
     double lower = std::numeric_limits<double>::infinity();
     double upper = -lower;
-    const int n = Size();
-    for (int i = 0; i < n; ++i) {
-      const double value = ValueAt(i);
-      if (!std::isfinite(value) || !std::isfinite(KeyAt(i))) continue;
-      lower = std::min(lower, value);
-      upper = std::max(upper, value);
+    const auto scan = [&](const auto& keyAt, const auto& valueAt) {
+      const int n = Size();
+      for (int i = 0; i < n; ++i) {
+        const double value = valueAt(i);
+        if (!std::isfinite(value) || !std::isfinite(keyAt(i))) continue;
+        lower = std::min(lower, value);
+        upper = std::max(upper, value);
+      }
+    };
+    if (columnX_) {
+      const float* x = columnX_->data();
+      columnY_.Visit([&](const auto& valueAt) { scan([x](int i) { return x[i]; }, valueAt); });
+    } else {
+      scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); });
     }
     valueRange_ = QCPRange(lower, upper);
     valueRangeKnown_ = true;
@@ -399,14 +408,22 @@ void ChartSeries::DrawColumns(QCPPainter* painter) {
   mDataContainer = held;
 }
 
+namespace {
+
+// floor(v) for the pixel columns of points, whatever their distance from
+// the plot: a point far outside it lands in a column of its own.
+long PixelFloor(double v) {
+  const double clamped = std::clamp(v, -1e9, 1e9);
+  return long(clamped + 1e9) - long(1e9);
+}
+
 // The points of begin .. end - 1 that draw the same line: in each pixel
 // column the first, the lowest, the highest and the last, in their order.
 // A point without a finite place breaks the line; of a run of such points
 // one is kept.
-QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
-  const QCPRange keys = mKeyAxis->range();
-  const QRect plot = mKeyAxis->axisRect()->rect();
-  const double scale = plot.width() / keys.size();
+template <class Value>
+QVector<QCPGraphData> LineSummaryOf(const float* x, const Value& valueAt, int begin, int end,
+                                    double keyLower, double scale) {
   QVector<QCPGraphData> kept;
   bool broken = false;
   long column = 0;
@@ -417,13 +434,13 @@ QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
     int picks[] = {first, low, high, last};
     std::sort(std::begin(picks), std::end(picks));
     for (int k = 0; k < 4; ++k) {
-      if (k == 0 || picks[k] != picks[k - 1]) kept.append(QCPGraphData(KeyAt(picks[k]), ValueAt(picks[k])));
+      if (k == 0 || picks[k] != picks[k - 1]) kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
     }
     first = -1;
   };
   for (int i = begin; i < end; ++i) {
-    const double key = KeyAt(i);
-    const double value = ValueAt(i);
+    const double key = x[i];
+    const double value = valueAt(i);
     if (!std::isfinite(key) || !std::isfinite(value)) {
       flush();
       if (!broken) kept.append(QCPGraphData(key, value));
@@ -431,7 +448,7 @@ QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
       continue;
     }
     broken = false;
-    const long c = long(std::floor((key - keys.lower) * scale));
+    const long c = PixelFloor((key - keyLower) * scale);
     if (first < 0 || c != column) {
       flush();
       column = c;
@@ -454,25 +471,22 @@ QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
 }
 
 // The points of begin .. end - 1 that draw the same markers: the first
-// point on each pixel of the plot and its margin.
-QVector<QCPGraphData> ChartSeries::MarkerSummary(int begin, int end) const {
-  const QCPRange keys = mKeyAxis->range();
-  const QCPRange values = mValueAxis->range();
-  const QRect plot = mKeyAxis->axisRect()->rect();
-  const int margin = int(std::ceil(kMarkerSize)) + 2;
-  const int columns = plot.width() + 2 * margin;
-  const int rows = plot.height() + 2 * margin;
-  const double keyScale = plot.width() / keys.size();
-  const double valueScale = plot.height() / values.size();
+// point on each pixel of the plot widened by margin on every side.
+// origin is the pixel of (keyLower, valueUpper) within that area.
+template <class Value>
+QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int begin, int end,
+                                      double keyLower, double keyScale, double valueUpper,
+                                      double valueScale, int columns, int rows, int margin) {
   // The column in which each row was last given a marker.
   std::vector<int> markedIn(size_t(rows), -1);
   QVector<QCPGraphData> kept;
+  const double offset = margin + 0.5;  // rounds to the nearest pixel
   for (int i = begin; i < end; ++i) {
-    const double key = KeyAt(i);
-    const double value = ValueAt(i);
-    if (!std::isfinite(key) || !std::isfinite(value)) continue;
-    const double column = std::round((key - keys.lower) * keyScale) + margin;
-    const double row = std::round((values.upper - value) * valueScale) + margin;
+    const double key = x[i];
+    const double value = valueAt(i);
+    const double column = (key - keyLower) * keyScale + offset;
+    const double row = (valueUpper - value) * valueScale + offset;
+    // Also false for NaN and infinite places, which draw no marker.
     if (!(column >= 0 && column < columns && row >= 0 && row < rows)) continue;
     int& marked = markedIn[size_t(row)];
     if (marked == int(column)) continue;
@@ -480,6 +494,65 @@ QVector<QCPGraphData> ChartSeries::MarkerSummary(int begin, int end) const {
     kept.append(QCPGraphData(key, value));
   }
   return kept;
+}
+
+// Runs summary(from, to) over begin .. end - 1 in parts on every core and
+// joins the parts in order.  The parts meet where the pixel column that
+// columnOf(key) gives changes, and each summary keeps or drops points by
+// their column alone, so the joined summary is the one of a single pass.
+template <class Summary, class ColumnOf>
+QVector<QCPGraphData> SummaryInParts(const float* x, int begin, int end, const Summary& summary,
+                                     const ColumnOf& columnOf) {
+  const size_t parts = corvan::ThreadsFor(size_t(end - begin), size_t{1} << 16);
+  std::vector<int> bounds{begin};
+  for (size_t p = 1; p < parts; ++p) {
+    int at = begin + int((end - begin) * p / parts);
+    if (!std::isfinite(x[at])) break;  // NaN and infinite x lie at the ends
+    const long column = columnOf(x[at]);
+    at = FirstNotBefore(bounds.back(), at, [&](int i) { return !(columnOf(x[i]) >= column); });
+    if (at > bounds.back()) bounds.push_back(at);
+  }
+  bounds.push_back(end);
+  std::vector<QVector<QCPGraphData>> pieces(bounds.size() - 1);
+  corvan::InParts(pieces.size(), pieces.size(), [&](size_t part, size_t, size_t) {
+    pieces[part] = summary(bounds[part], bounds[part + 1]);
+  });
+  QVector<QCPGraphData> joined;
+  for (const QVector<QCPGraphData>& piece : pieces) joined += piece;
+  return joined;
+}
+
+}  // namespace
+
+QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
+  const QCPRange keys = mKeyAxis->range();
+  const double scale = mKeyAxis->axisRect()->width() / keys.size();
+  const float* x = columnX_->data();
+  return columnY_.Visit([&](const auto& valueAt) {
+    return SummaryInParts(
+        x, begin, end,
+        [&](int from, int to) { return LineSummaryOf(x, valueAt, from, to, keys.lower, scale); },
+        [&](double key) { return PixelFloor((key - keys.lower) * scale); });
+  });
+}
+
+QVector<QCPGraphData> ChartSeries::MarkerSummary(int begin, int end) const {
+  const QCPRange keys = mKeyAxis->range();
+  const QCPRange values = mValueAxis->range();
+  const QRect plot = mKeyAxis->axisRect()->rect();
+  const int margin = int(std::ceil(kMarkerSize)) + 2;
+  const double keyScale = plot.width() / keys.size();
+  const float* x = columnX_->data();
+  return columnY_.Visit([&](const auto& valueAt) {
+    return SummaryInParts(
+        x, begin, end,
+        [&](int from, int to) {
+          return MarkerSummaryOf(x, valueAt, from, to, keys.lower, keyScale, values.upper,
+                                 plot.height() / values.size(), plot.width() + 2 * margin,
+                                 plot.height() + 2 * margin, margin);
+        },
+        [&](double key) { return PixelFloor((key - keys.lower) * keyScale + margin + 0.5); });
+  });
 }
 
 // A mark is the point's value in a box above it, joined to the point by a
