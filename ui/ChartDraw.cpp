@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
-#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -79,6 +78,17 @@ std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
   return order;
 }
 
+// values[i] for the count points, in the order ChartOrder gave.
+template <class T, class Values>
+std::shared_ptr<std::vector<T>> Gather(const Values& values, const std::vector<int32_t>& order,
+                                       int32_t count) {
+  auto column = std::make_shared<std::vector<T>>(size_t(count));
+  for (int32_t k = 0; k < count; ++k) (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
+  return column;
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
 }  // namespace
 
 TChartDraw::TChartDraw(QWidget* parent)
@@ -130,33 +140,26 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   Q_ASSERT(fit.Fitted.size() >= size_t(count));
   Q_ASSERT(fit.Residuals.size() >= size_t(count));
   const std::vector<int32_t> order = ChartOrder(drawn.X, count);
-  const auto at = [&order](int32_t k) { return order.empty() ? k : order[size_t(k)]; };
-  const auto gather = [&](const auto& values, auto* column) {
-    auto result = std::make_shared<std::vector<std::remove_pointer_t<decltype(column)>>>(size_t(count));
-    for (int32_t k = 0; k < count; ++k) (*result)[size_t(k)] = values[at(k)];
-    return result;
-  };
-  const auto sameBits = [](double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-  };
-  const ChartValues::Singles x = gather(drawn.X, static_cast<float*>(nullptr));
-  const ChartValues::Singles measured = gather(drawn.Y, static_cast<float*>(nullptr));
+  const ChartValues::Singles x = Gather<float>(drawn.X, order, count);
+  const ChartValues::Singles measured = Gather<float>(drawn.Y, order, count);
   ChartValues fitted, residuals;
   bool singles = true;
   for (int32_t i = 0; i < count && singles; ++i)
-    singles = sameBits(double(float(fit.Fitted[i])), fit.Fitted[i]);
+    singles = SameBits(double(float(fit.Fitted[i])), fit.Fitted[i]);
   if (singles) {
-    const ChartValues::Singles f = gather(fit.Fitted, static_cast<float*>(nullptr));
+    const ChartValues::Singles f = Gather<float>(fit.Fitted, order, count);
     fitted = ChartValues(f);
     bool formed = true;
-    for (int32_t k = 0; k < count && formed; ++k)
-      formed = sameBits(ChartValues::Difference((*measured)[k], (*f)[k]), fit.Residuals[at(k)]);
+    for (int32_t k = 0; k < count && formed; ++k) {
+      const double residual = fit.Residuals[order.empty() ? k : order[size_t(k)]];
+      formed = SameBits(ChartValues::Difference((*measured)[k], (*f)[k]), residual);
+    }
     if (formed) residuals = ChartValues(measured, f);
   } else {
-    fitted = ChartValues(ChartValues::Doubles(gather(fit.Fitted, static_cast<double*>(nullptr))));
+    fitted = ChartValues(ChartValues::Doubles(Gather<double>(fit.Fitted, order, count)));
   }
   if (residuals.size() != size_t(count))
-    residuals = ChartValues(ChartValues::Doubles(gather(fit.Residuals, static_cast<double*>(nullptr))));
+    residuals = ChartValues(ChartValues::Doubles(Gather<double>(fit.Residuals, order, count)));
   SeriesYuan->SetColumns(x, ChartValues(measured), kRed);
   SeriesNiHe->SetColumns(x, fitted, kBlue);
   SeriesPianCha->SetColumns(x, residuals, kFuchsia);

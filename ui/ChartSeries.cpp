@@ -153,8 +153,10 @@ double ChartSeries::ValueAt(int i) const {
 
 namespace {
 
-// The first index in [low, high) for which before(index) is false; before
-// must hold for a leading part of the range only.
+// The first index in [low, high) for which before(index) is false, where
+// before holds for a leading part of the range.  It probes the indices that
+// std::lower_bound probes, so that where NaN x at the end break that rule
+// it still finds what the chart library's own search finds.
 template <class Before>
 int FirstNotBefore(int low, int high, const Before& before) {
   while (low < high) {
