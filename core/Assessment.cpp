@@ -1,9 +1,18 @@
 #include "Assessment.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
+#include <thread>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include "InParts.h"
 #include "NumberFormat.h"
 #include "Texts.h"
 
@@ -37,33 +46,181 @@ bool ChartBefore(const float* x, size_t j, size_t i) {
   return j < i;
 }
 
+// The smallest and the largest residual of the points begin .. end - 1
+// (end > begin), as a scan from the first of them meets them.  Their span
+// decides the worst point; two spans of adjacent parts join, in their
+// order, as one scan over both would.
+struct ResidualSpan {
+  double rmin;
+  double rmax;
+
+  void Join(const ResidualSpan& next) {
+    if (next.rmax > rmax) rmax = next.rmax;
+    if (next.rmin < rmin) rmin = next.rmin;
+  }
+};
+
+ResidualSpan SpanOf(const double* r, size_t begin, size_t end) {
+  ResidualSpan span{r[begin], r[begin]};
+  for (size_t i = begin; i < end; ++i) span.Join({r[i], r[i]});
+  return span;
+}
+
+// How many of the points begin .. end - 1 come before point i in chart
+// order: ChartBefore for each, in a form without branches that the compiler
+// can run many points at a time.
+size_t CountBefore(const float* x, size_t begin, size_t end, size_t i) {
+  const float xi = x[i];
+  size_t count = 0;
+  if (std::isnan(xi)) {
+    for (size_t j = begin; j < end; ++j) count += !std::isnan(x[j]) | (j < i);
+  } else {
+    for (size_t j = begin; j < end; ++j) count += (x[j] < xi) | ((x[j] == xi) & (j < i));
+  }
+  return count;
+}
+
+// Points below this many per thread are not worth a thread's start.
+constexpr size_t kPointsPerThread = 1 << 15;
+// Points fitted as one piece of work: small enough that the threads end
+// together and that the running sum follows the fit closely, large enough
+// that taking a chunk costs nothing next to fitting it.
+constexpr size_t kChunk = 1 << 13;
+
 // The point advised for deletion, counted from 1 in chart order: the first
 // point, in that order, whose residual is the one of largest magnitude (the
 // negative one when a positive and a negative residual tie).  Needs finite
-// residuals, at least one of them.
-int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals) {
-  double rmax = residuals[0];
-  double rmin = residuals[0];
-  for (double r : residuals) {
-    if (r > rmax) rmax = r;
-    if (r < rmin) rmin = r;
-  }
-  const double e = std::fabs(rmin) >= std::fabs(rmax) ? rmin : rmax;
+// residuals, at least one of them; span is SpanOf all of them.
+int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals,
+                       ResidualSpan span) {
+  const double e = std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.rmin : span.rmax;
 
   // Rather than sorting, pick the first such point in chart order and count
-  // the points before it.
+  // the points before it; each part of the points offers its first, and the
+  // first of those is the one.
   const size_t n = residuals.size();
-  size_t chosen = n;
-  for (size_t i = 0; i < n; ++i) {
-    if (residuals[i] == e && (chosen == n || ChartBefore(x, i, chosen))) {
-      chosen = i;
+  const size_t parts = ThreadsFor(n, kPointsPerThread);
+  std::vector<size_t> firsts(parts, n);
+  InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    size_t chosen = n;
+    for (size_t i = begin; i < end; ++i) {
+      if (residuals[i] == e && (chosen == n || ChartBefore(x, i, chosen))) chosen = i;
     }
+    firsts[part] = chosen;
+  });
+  size_t chosen = n;
+  for (size_t first : firsts) {
+    if (first != n && (chosen == n || ChartBefore(x, first, chosen))) chosen = first;
   }
-  int32_t before = 0;
-  for (size_t j = 0; j < n; ++j) {
-    if (ChartBefore(x, j, chosen)) ++before;
+  if (chosen == n) return 0;  // not with finite residuals
+  std::vector<size_t> before(parts);
+  InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    before[part] = CountBefore(x, begin, end, chosen);
+  });
+  size_t total = 0;
+  for (size_t count : before) total += count;
+  return static_cast<int32_t>(total) + 1;
+}
+
+// values.resize(n) on an empty vector.  Fresh memory costs a page fault per
+// page as it is first written, which for millions of points takes longer
+// than fitting them: large arrays ask for the system's large pages, where
+// it gives them on request.
+void MakeZeros(std::vector<double>& values, size_t n) {
+  values.reserve(n);
+#ifdef __linux__
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<uintptr_t>(values.data());
+  const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (first + n * sizeof(double)) & ~(kLargePage - 1);
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
   }
-  return before + 1;
+#endif
+  values.resize(n);
+}
+
+// EvalPoly for a fixed highest power M of at most 9.  Each power of x is the
+// very product IntegerPower forms, x^k built from x, x^2, x^4 and x^8 in the
+// order of the bits of k from the lowest, so each power has the same bits;
+// here they are formed once for all k.  (1 * v, where IntegerPower starts
+// its product, is v itself for every v, NaN included.)  Needs coefficients
+// that are numbers: the compiler may widen each once for all points, and a
+// signalling NaN widened apart from its product meets a NaN of x otherwise
+// than in EvalPoly, where the x87 lets the quiet operand win.
+template <int M>
+float EvalPolyOfDegree(float xs, const float* coef) {
+  static_assert(M >= 1 && M <= 9);
+  long double p[10];
+  const long double x = xs;
+  p[0] = 1.0L;
+  p[1] = x;
+  if constexpr (M >= 2) p[2] = x * x;
+  if constexpr (M >= 3) p[3] = x * p[2];
+  if constexpr (M >= 4) p[4] = p[2] * p[2];
+  if constexpr (M >= 5) p[5] = x * p[4];
+  if constexpr (M >= 6) p[6] = p[2] * p[4];
+  if constexpr (M >= 7) p[7] = p[3] * p[4];
+  if constexpr (M >= 8) p[8] = p[4] * p[4];
+  if constexpr (M >= 9) p[9] = x * p[8];
+  float sum = 0.0f;
+  for (int k = 0; k <= M; ++k) {
+    sum = static_cast<float>(static_cast<long double>(sum) +
+                             p[k] * static_cast<long double>(coef[k]));
+  }
+  return sum;
+}
+
+template <int M>
+void FitPolynomialOfDegree(const float* x, const float* y, const float* coef, size_t begin,
+                           size_t end, double* fitted, double* residuals) {
+  float c[M + 1];
+  std::copy(coef, coef + M + 1, c);
+  for (size_t i = begin; i < end; ++i) {
+    // Left to itself the compiler widens the coefficients once and reloads
+    // them in the wide format, which the x87 loads several times slower than
+    // a single: the empty statement says c may have changed, so each product
+    // reads its single afresh.
+    asm("" : "+m"(c));
+    const float f = EvalPolyOfDegree<M>(x[i], c);
+    fitted[i] = f;
+    residuals[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
+  }
+}
+
+// Fitted values and residuals of the points begin .. end - 1.  A NaN
+// coefficient makes every fitted value NaN, and which NaN is EvalPoly's to
+// say.
+void FitPolynomial(const float* x, const float* y, const float* coef, int32_t mmax,
+                   size_t begin, size_t end, double* fitted, double* residuals) {
+  const bool numbers = mmax >= 0 && std::none_of(coef, coef + mmax + 1,
+                                                 [](float c) { return std::isnan(c); });
+  switch (numbers ? mmax : -1) {
+    case 1: return FitPolynomialOfDegree<1>(x, y, coef, begin, end, fitted, residuals);
+    case 2: return FitPolynomialOfDegree<2>(x, y, coef, begin, end, fitted, residuals);
+    case 3: return FitPolynomialOfDegree<3>(x, y, coef, begin, end, fitted, residuals);
+    case 4: return FitPolynomialOfDegree<4>(x, y, coef, begin, end, fitted, residuals);
+    case 5: return FitPolynomialOfDegree<5>(x, y, coef, begin, end, fitted, residuals);
+    case 6: return FitPolynomialOfDegree<6>(x, y, coef, begin, end, fitted, residuals);
+    case 7: return FitPolynomialOfDegree<7>(x, y, coef, begin, end, fitted, residuals);
+    case 8: return FitPolynomialOfDegree<8>(x, y, coef, begin, end, fitted, residuals);
+    case 9: return FitPolynomialOfDegree<9>(x, y, coef, begin, end, fitted, residuals);
+    default:
+      for (size_t i = begin; i < end; ++i) {
+        const float f = EvalPoly(x[i], coef, mmax);
+        fitted[i] = f;
+        residuals[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
+      }
+  }
+}
+
+void FitPowerLaw(const float* x, const float* y, double amplitude, long double exponent,
+                 size_t begin, size_t end, double* fitted, double* residuals) {
+  for (size_t i = begin; i < end; ++i) {
+    const long double f = std::pow(static_cast<long double>(x[i]), exponent) * amplitude;
+    fitted[i] = static_cast<double>(f);
+    residuals[i] = static_cast<double>(y[i] - f);
+  }
 }
 
 }  // namespace
@@ -82,32 +239,61 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
                         FitKind kind, const float* coef, int32_t mmax) {
   FitAssessment a;
   const size_t n = numPoints > 0 ? static_cast<size_t>(numPoints) : 0;
-  a.Fitted.resize(n);
-  a.Residuals.resize(n);
+  const size_t threads = ThreadsFor(n, kPointsPerThread);
+  // The two arrays are made at once, each on a core of its own.
+  InParts(2, std::min<size_t>(threads, 2), [&a, n](size_t, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) MakeZeros(k == 0 ? a.Fitted : a.Residuals, n);
+  });
 
-  if (kind == FitKind::Polynomial) {
-    for (size_t i = 0; i < n; ++i) {
-      const float f = EvalPoly(x[i], coef, mmax);
-      a.Fitted[i] = f;
-      a.Residuals[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
+  // The points are fitted chunk by chunk on every core.  The running sum of
+  // squares is narrowed after every point, so it must take the chunks one
+  // after another: the calling thread adds up each chunk as soon as it is
+  // fitted, and fits chunks itself while the next one to add is not ready.
+  const size_t chunks = (n + kChunk - 1) / kChunk;
+  std::vector<ResidualSpan> spans(chunks);
+  std::unique_ptr<std::atomic<bool>[]> fitted(new std::atomic<bool>[chunks]);
+  for (size_t c = 0; c < chunks; ++c) fitted[c].store(false, std::memory_order_relaxed);
+  std::atomic<size_t> nextChunk{0};
+  const double amplitude =
+      kind == FitKind::PowerLaw && n > 0
+          ? static_cast<double>(std::exp(static_cast<long double>(static_cast<double>(coef[0]))))
+          : 0.0;
+  const long double exponent = kind == FitKind::PowerLaw && n > 0 ? static_cast<double>(coef[1]) : 0.0;
+  // Fits the next chunk not yet taken; false when none is left.
+  const auto fitNextChunk = [&]() {
+    const size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks) return false;
+    const size_t begin = c * kChunk;
+    const size_t end = std::min(n, begin + kChunk);
+    if (kind == FitKind::Polynomial) {
+      FitPolynomial(x, y, coef, mmax, begin, end, a.Fitted.data(), a.Residuals.data());
+    } else {
+      FitPowerLaw(x, y, amplitude, exponent, begin, end, a.Fitted.data(), a.Residuals.data());
     }
-  } else if (n > 0) {
-    const double amplitude = static_cast<double>(
-        std::exp(static_cast<long double>(static_cast<double>(coef[0]))));
-    const long double exponent = static_cast<double>(coef[1]);
-    for (size_t i = 0; i < n; ++i) {
-      const long double fitted =
-          std::pow(static_cast<long double>(x[i]), exponent) * amplitude;
-      a.Fitted[i] = static_cast<double>(fitted);
-      a.Residuals[i] = static_cast<double>(y[i] - fitted);
-    }
-  }
-
+    spans[c] = SpanOf(a.Residuals.data(), begin, end);
+    fitted[c].store(true, std::memory_order_release);
+    return true;
+  };
   float sumSquares = 0.0f;
-  for (double r : a.Residuals) {
-    const long double wide = r;
-    sumSquares = static_cast<float>(sumSquares + wide * wide);
-  }
+  InParts(threads, threads, [&](size_t part, size_t, size_t) {
+    if (part > 0) {
+      while (fitNextChunk()) {
+      }
+      return;
+    }
+    for (size_t c = 0; c < chunks;) {
+      if (fitted[c].load(std::memory_order_acquire)) {
+        const size_t end = std::min(n, (c + 1) * kChunk);
+        for (size_t i = c * kChunk; i < end; ++i) {
+          const long double wide = a.Residuals[i];
+          sumSquares = static_cast<float>(sumSquares + wide * wide);
+        }
+        ++c;
+      } else if (!fitNextChunk()) {
+        std::this_thread::yield();  // another thread is finishing chunk c
+      }
+    }
+  });
   a.SumSquares = sumSquares;
 
   float s = std::numeric_limits<float>::quiet_NaN();
@@ -118,8 +304,11 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
   }
   a.StdDev = s;
   a.Poor = std::isnan(s) || s > 0.5f;
-  if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, a.Residuals);
-
+  if (a.Poor && std::isfinite(s)) {
+    ResidualSpan span = spans[0];
+    for (size_t c = 1; c < chunks; ++c) span.Join(spans[c]);
+    a.WorstPoint = FindWorstPoint(x, a.Residuals, span);
+  }
   a.FooterText = texts::kFooterStart;
   a.FooterText += FormatFloat("#0.000000", s);
   a.FooterText += a.Poor ? texts::kVerdictPoor : texts::kVerdictGood;

@@ -5,7 +5,12 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <vector>
 
 #include "ChartTicker.h"
 #include "Texts.h"
@@ -58,6 +63,32 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
   series->SetArrowLength(arrowLength);
 }
 
+// The draw command's points in the order the series hold them: ascending
+// x, equal x (and NaN, last) in data-set order.  Empty when they come so
+// already, as a data set usually does.
+std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
+  std::vector<int32_t> order;
+  int32_t i = 1;
+  while (i < count && !ChartSeries::KeyLess(x[i], x[i - 1])) ++i;
+  if (i >= count) return order;
+  order.resize(size_t(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [x](int32_t a, int32_t b) { return ChartSeries::KeyLess(x[a], x[b]); });
+  return order;
+}
+
+// values[i] for the count points, in the order ChartOrder gave.
+template <class T, class Values>
+std::shared_ptr<std::vector<T>> Gather(const Values& values, const std::vector<int32_t>& order,
+                                       int32_t count) {
+  auto column = std::make_shared<std::vector<T>>(size_t(count));
+  for (int32_t k = 0; k < count; ++k) (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
+  return column;
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
 }  // namespace
 
 TChartDraw::TChartDraw(QWidget* parent)
@@ -97,21 +128,41 @@ TChartDraw::TChartDraw(QWidget* parent)
   connect(this, &QCustomPlot::beforeReplot, this, &TChartDraw::Prepare);
 }
 
+// The series hold columns rather than points: for millions of points the
+// work per point of adding them, and 16 bytes per value in each of three
+// series, cost more than the drawing.  x and the measured y are copied in
+// chart order, the fitted values as singles when they all are (always, for
+// a polynomial), and the residuals, when they are the measured minus the
+// fitted values as the assessment forms them, are formed from those two.
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
-  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha}) {
-    series->Clear();
-    series->Reserve(drawn.NumPoints);
-  }
   const corvan::FitAssessment& fit = drawn.Fit;
-  Q_ASSERT(fit.Fitted.size() >= size_t(drawn.NumPoints));
-  Q_ASSERT(fit.Residuals.size() >= size_t(drawn.NumPoints));
-  const QString noLabel;
-  for (int32_t i = 0; i < drawn.NumPoints; ++i) {
-    const double x = drawn.X[i];
-    SeriesYuan->AddPoint(x, drawn.Y[i], noLabel, kRed);
-    SeriesNiHe->AddPoint(x, fit.Fitted[i], noLabel, kBlue);
-    SeriesPianCha->AddPoint(x, fit.Residuals[i], noLabel, kFuchsia);
+  const int32_t count = std::max(drawn.NumPoints, 0);
+  Q_ASSERT(fit.Fitted.size() >= size_t(count));
+  Q_ASSERT(fit.Residuals.size() >= size_t(count));
+  const std::vector<int32_t> order = ChartOrder(drawn.X, count);
+  const ChartValues::Singles x = Gather<float>(drawn.X, order, count);
+  const ChartValues::Singles measured = Gather<float>(drawn.Y, order, count);
+  ChartValues fitted, residuals;
+  bool singles = true;
+  for (int32_t i = 0; i < count && singles; ++i)
+    singles = SameBits(double(float(fit.Fitted[i])), fit.Fitted[i]);
+  if (singles) {
+    const ChartValues::Singles f = Gather<float>(fit.Fitted, order, count);
+    fitted = ChartValues(f);
+    bool formed = true;
+    for (int32_t k = 0; k < count && formed; ++k) {
+      const double residual = fit.Residuals[order.empty() ? k : order[size_t(k)]];
+      formed = SameBits(ChartValues::Difference((*measured)[k], (*f)[k]), residual);
+    }
+    if (formed) residuals = ChartValues(measured, f);
+  } else {
+    fitted = ChartValues(ChartValues::Doubles(Gather<double>(fit.Fitted, order, count)));
   }
+  if (residuals.size() != size_t(count))
+    residuals = ChartValues(ChartValues::Doubles(Gather<double>(fit.Residuals, order, count)));
+  SeriesYuan->SetColumns(x, ChartValues(measured), kRed);
+  SeriesNiHe->SetColumns(x, fitted, kBlue);
+  SeriesPianCha->SetColumns(x, residuals, kFuchsia);
   SetFooterText(QString::fromStdString(fit.FooterText));
   EnterView(false);
   for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})

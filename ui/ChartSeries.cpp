@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "InParts.h"
 #include "NumberFormat.h"
 
 namespace {
@@ -23,17 +24,17 @@ constexpr double kMarkPadding = 2.0;
 constexpr double kMarkGap = 4.0;
 const QColor kMarkBox(255, 255, 225);  // clInfoBk
 
-// Ascending x with NaN after every number, so that the order stays a strict
-// weak ordering whatever the data hold.
-bool KeyLess(double a, double b) {
-  return a < b || (std::isnan(b) && !std::isnan(a));
-}
-
 QString MarkText(double value) {
   return QString::fromStdString(corvan::FormatFloat(ChartSeries::kMarkPattern, value));
 }
 
 }  // namespace
+
+// Ascending x with NaN after every number, so that the order stays a strict
+// weak ordering whatever the data hold.
+bool ChartSeries::KeyLess(double a, double b) {
+  return a < b || (std::isnan(b) && !std::isnan(a));
+}
 
 ChartSeries::ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPGraph(keyAxis, valueAxis), marksFont_(QStringLiteral("Arial")) {
@@ -78,6 +79,8 @@ double ChartSeries::MarkReach() const {
 
 void ChartSeries::Clear() {
   mDataContainer->clear();
+  columnX_.reset();
+  columnY_ = ChartValues();
   valueRangeKnown_ = false;
   runs_.clear();
   labels_.clear();
@@ -87,6 +90,7 @@ void ChartSeries::Clear() {
 }
 
 void ChartSeries::AddPoint(double x, double y, const QString& label, const QColor& colour) {
+  ColumnsToContainer();
   const QRgb rgb = (colour.isValid() ? colour : seriesColour_).rgb();
   QCPGraphDataContainer& held = *mDataContainer;
   valueRangeKnown_ = false;
@@ -109,11 +113,70 @@ void ChartSeries::AddPoint(double x, double y, const QString& label, const QColo
 }
 
 void ChartSeries::Reserve(int count) {
+  ColumnsToContainer();
   Commit();
   QVector<QCPGraphData> points;
   points.reserve(std::max(count, mDataContainer->size()));
   std::copy(mDataContainer->constBegin(), mDataContainer->constEnd(), std::back_inserter(points));
   mDataContainer->set(points, true);
+}
+
+void ChartSeries::SetColumns(ChartValues::Singles x, ChartValues y, const QColor& colour) {
+  Clear();
+  if (!x || x->empty()) return;
+  Q_ASSERT(y.size() == x->size());
+  runs_.push_back({0, (colour.isValid() ? colour : seriesColour_).rgb()});
+  columnX_ = std::move(x);
+  columnY_ = std::move(y);
+}
+
+void ChartSeries::ColumnsToContainer() {
+  if (!columnX_) return;
+  QVector<QCPGraphData> points(Size());
+  for (int i = 0; i < points.size(); ++i) points[i] = QCPGraphData(KeyAt(i), ValueAt(i));
+  columnX_.reset();
+  columnY_ = ChartValues();
+  mDataContainer->set(points, true);
+}
+
+int ChartSeries::Size() const {
+  return columnX_ ? int(columnX_->size()) : mDataContainer->size();
+}
+
+double ChartSeries::KeyAt(int i) const {
+  return columnX_ ? double((*columnX_)[size_t(i)]) : mDataContainer->at(i)->key;
+}
+
+double ChartSeries::ValueAt(int i) const {
+  return columnX_ ? columnY_[size_t(i)] : mDataContainer->at(i)->value;
+}
+
+namespace {
+
+// The first index in [low, high) for which before(index) is false, where
+// before holds for a leading part of the range.  It probes the indices that
+// std::lower_bound probes, so that where NaN x at the end break that rule
+// it still finds what the chart library's own search finds.
+template <class Before>
+int FirstNotBefore(int low, int high, const Before& before) {
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (before(mid)) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+}  // namespace
+
+std::pair<int, int> ChartSeries::VisibleBounds() const {
+  const int n = Size();
+  const QCPRange range = mKeyAxis->range();
+  int begin = FirstNotBefore(0, n, [&](int i) { return KeyAt(i) < range.lower; });
+  if (begin > 0) --begin;
+  int end = FirstNotBefore(0, n, [&](int i) { return !(range.upper < KeyAt(i)); });
+  if (end < n) ++end;
+  return {begin, end};
 }
 
 void ChartSeries::SetActive(bool active) {
@@ -128,17 +191,17 @@ void ChartSeries::SetMarksVisible(bool visible) {
 
 int ChartSeries::Count() const {
   Commit();
-  return mDataContainer->size();
+  return Size();
 }
 
 double ChartSeries::X(int i) const {
   Commit();
-  return mDataContainer->at(i)->key;
+  return KeyAt(i);
 }
 
 double ChartSeries::Y(int i) const {
   Commit();
-  return mDataContainer->at(i)->value;
+  return ValueAt(i);
 }
 
 QColor ChartSeries::PointColour(int i) const {
@@ -158,12 +221,12 @@ QString ChartSeries::Label(int i) const {
 bool ChartSeries::FiniteKeyRange(QCPRange& range) const {
   Commit();
   // Keys ascend with NaN last, so the finite ones lie between the ends.
-  auto first = mDataContainer->constBegin();
-  auto last = mDataContainer->constEnd();
-  while (first != last && !std::isfinite(first->key)) ++first;
-  while (last != first && !std::isfinite(std::prev(last)->key)) --last;
+  int first = 0;
+  int last = Size();
+  while (first != last && !std::isfinite(KeyAt(first))) ++first;
+  while (last != first && !std::isfinite(KeyAt(last - 1))) --last;
   if (first == last) return false;
-  range = QCPRange(first->key, std::prev(last)->key);
+  range = QCPRange(KeyAt(first), KeyAt(last - 1));
   return true;
 }
 
@@ -172,11 +235,20 @@ bool ChartSeries::FiniteValueRange(QCPRange& range) const {
   if (!valueRangeKnown_) {
     double lower = std::numeric_limits<double>::infinity();
     double upper = -lower;
-    const auto end = mDataContainer->constEnd();
-    for (auto it = mDataContainer->constBegin(); it != end; ++it) {
-      if (!std::isfinite(it->value) || !std::isfinite(it->key)) continue;
-      lower = std::min(lower, it->value);
-      upper = std::max(upper, it->value);
+    const auto scan = [&](const auto& keyAt, const auto& valueAt) {
+      const int n = Size();
+      for (int i = 0; i < n; ++i) {
+        const double value = valueAt(i);
+        if (!std::isfinite(value) || !std::isfinite(keyAt(i))) continue;
+        lower = std::min(lower, value);
+        upper = std::max(upper, value);
+      }
+    };
+    if (columnX_) {
+      const float* x = columnX_->data();
+      columnY_.Visit([&](const auto& valueAt) { scan([x](int i) { return x[i]; }, valueAt); });
+    } else {
+      scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); });
     }
     valueRange_ = QCPRange(lower, upper);
     valueRangeKnown_ = true;
@@ -243,7 +315,7 @@ void ChartSeries::RequestReplot() {
 }
 
 int ChartSeries::RunEnd(size_t run) const {
-  return run + 1 < runs_.size() ? runs_[run + 1].start : mDataContainer->size();
+  return run + 1 < runs_.size() ? runs_[run + 1].start : Size();
 }
 
 // On a raster device a marker is stamped from a small picture of it, drawn
@@ -270,19 +342,31 @@ QCPScatterStyle ChartSeries::MarkerStyle(QRgb pointColour, bool raster) const {
 // by its number of points.
 void ChartSeries::draw(QCPPainter* painter) {
   Commit();
-  if (!mKeyAxis || !mValueAxis || mDataContainer->isEmpty()) return;
-
-  QVector<QPointF> points;
-  if (lineStyle() != lsNone) {
-    for (size_t r = 0; r < runs_.size(); ++r) {
-      getLines(&points, QCPDataRange(std::max(runs_[r].start - 1, 0), RunEnd(r)));
-      painter->setPen(QPen(QColor::fromRgb(runs_[r].colour), 1));
-      painter->setBrush(Qt::NoBrush);
-      drawLinePlot(painter, points);
-    }
+  if (!mKeyAxis || !mValueAxis || Size() == 0) return;
+  if (columnX_) {
+    DrawColumns(painter);
+  } else {
+    DrawLines(painter);
+    DrawMarkers(painter);
   }
+  DrawMarks(painter);
+}
+
+void ChartSeries::DrawLines(QCPPainter* painter) {
+  if (lineStyle() == lsNone) return;
+  QVector<QPointF> points;
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    getLines(&points, QCPDataRange(std::max(runs_[r].start - 1, 0), RunEnd(r)));
+    painter->setPen(QPen(QColor::fromRgb(runs_[r].colour), 1));
+    painter->setBrush(Qt::NoBrush);
+    drawLinePlot(painter, points);
+  }
+}
+
+void ChartSeries::DrawMarkers(QCPPainter* painter) {
   const bool raster = painter->paintEngine()->type() == QPaintEngine::Raster;
   QHash<QRgb, QCPScatterStyle> styles;
+  QVector<QPointF> points;
   for (size_t r = 0; r < runs_.size(); ++r) {
     auto style = styles.find(runs_[r].colour);
     if (style == styles.end())
@@ -290,7 +374,187 @@ void ChartSeries::draw(QCPPainter* painter) {
     getScatters(&points, QCPDataRange(runs_[r].start, RunEnd(r)));
     drawScatterPlot(painter, points, *style);
   }
-  DrawMarks(painter);
+}
+
+// Columns are drawn through the chart library as well, from a container
+// made for the one draw.  While the points in view are few next to the
+// plot's pixel columns, it holds them all, so that the picture is the one
+// the same points added one by one give.  Beyond that the plot cannot show
+// them apart: the line needs only the first, lowest, highest and last point
+// of each pixel column, the markers one point per pixel they cover, and the
+// container holds those, drawn without the library's own sampling.
+void ChartSeries::DrawColumns(QCPPainter* painter) {
+  // Points per pixel column up to which all are handed over.
+  constexpr int kAllPerColumn = 4;
+  const auto [begin, end] = VisibleBounds();
+  if (begin == end) return;
+  const QSharedPointer<QCPGraphDataContainer> held = mDataContainer;
+  mDataContainer = QSharedPointer<QCPGraphDataContainer>::create();
+  const int columns = mKeyAxis->axisRect()->width() + 1;
+  if (end - begin <= kAllPerColumn * columns) {
+    QVector<QCPGraphData> points(end - begin);
+    for (int i = begin; i < end; ++i) points[i - begin] = QCPGraphData(KeyAt(i), ValueAt(i));
+    mDataContainer->set(points, true);
+    DrawLines(painter);
+    DrawMarkers(painter);
+  } else {
+    setAdaptiveSampling(false);
+    if (lineStyle() != lsNone) {
+      mDataContainer->set(LineSummary(begin, end), true);
+      DrawLines(painter);
+    }
+    mDataContainer->set(MarkerSummary(begin, end), true);
+    DrawMarkers(painter);
+    setAdaptiveSampling(true);
+  }
+  mDataContainer = held;
+}
+
+namespace {
+
+// floor(v) for the pixel columns of points, whatever their distance from
+// the plot: a point far outside it lands in a column of its own.
+long PixelFloor(double v) {
+  const double clamped = std::clamp(v, -1e9, 1e9);
+  return long(clamped + 1e9) - long(1e9);
+}
+
+// The points of begin .. end - 1 that draw the same line: in each pixel
+// column the first, the lowest, the highest and the last, in their order.
+// A point without a finite place breaks the line; of a run of such points
+// one is kept.
+template <class Value>
+QVector<QCPGraphData> LineSummaryOf(const float* x, const Value& valueAt, int begin, int end,
+                                    double keyLower, double scale) {
+  QVector<QCPGraphData> kept;
+  bool broken = false;
+  long column = 0;
+  int first = -1, low = -1, high = -1, last = -1;
+  double lowValue = 0, highValue = 0;
+  const auto flush = [&]() {
+    if (first < 0) return;
+    int picks[] = {first, low, high, last};
+    std::sort(std::begin(picks), std::end(picks));
+    for (int k = 0; k < 4; ++k) {
+      if (k == 0 || picks[k] != picks[k - 1]) kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
+    }
+    first = -1;
+  };
+  for (int i = begin; i < end; ++i) {
+    const double key = x[i];
+    const double value = valueAt(i);
+    if (!std::isfinite(key) || !std::isfinite(value)) {
+      flush();
+      if (!broken) kept.append(QCPGraphData(key, value));
+      broken = true;
+      continue;
+    }
+    broken = false;
+    const long c = PixelFloor((key - keyLower) * scale);
+    if (first < 0 || c != column) {
+      flush();
+      column = c;
+      first = low = high = last = i;
+      lowValue = highValue = value;
+      continue;
+    }
+    if (value < lowValue) {
+      low = i;
+      lowValue = value;
+    }
+    if (value > highValue) {
+      high = i;
+      highValue = value;
+    }
+    last = i;
+  }
+  flush();
+  return kept;
+}
+
+// The points of begin .. end - 1 that draw the same markers: the first
+// point on each pixel of the plot widened by margin on every side.
+// origin is the pixel of (keyLower, valueUpper) within that area.
+template <class Value>
+QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int begin, int end,
+                                      double keyLower, double keyScale, double valueUpper,
+                                      double valueScale, int columns, int rows, int margin) {
+  // The column in which each row was last given a marker.
+  std::vector<int> markedIn(size_t(rows), -1);
+  QVector<QCPGraphData> kept;
+  const double offset = margin + 0.5;  // rounds to the nearest pixel
+  for (int i = begin; i < end; ++i) {
+    const double key = x[i];
+    const double value = valueAt(i);
+    const double column = (key - keyLower) * keyScale + offset;
+    const double row = (valueUpper - value) * valueScale + offset;
+    // Also false for NaN and infinite places, which draw no marker.
+    if (!(column >= 0 && column < columns && row >= 0 && row < rows)) continue;
+    int& marked = markedIn[size_t(row)];
+    if (marked == int(column)) continue;
+    marked = int(column);
+    kept.append(QCPGraphData(key, value));
+  }
+  return kept;
+}
+
+// Runs summary(from, to) over begin .. end - 1 in parts on every core and
+// joins the parts in order.  The parts meet where the pixel column that
+// columnOf(key) gives changes, and each summary keeps or drops points by
+// their column alone, so the joined summary is the one of a single pass.
+template <class Summary, class ColumnOf>
+QVector<QCPGraphData> SummaryInParts(const float* x, int begin, int end, const Summary& summary,
+                                     const ColumnOf& columnOf) {
+  const size_t parts = corvan::ThreadsFor(size_t(end - begin), size_t{1} << 16);
+  std::vector<int> bounds{begin};
+  for (size_t p = 1; p < parts; ++p) {
+    int at = begin + int((end - begin) * p / parts);
+    if (!std::isfinite(x[at])) break;  // NaN and infinite x lie at the ends
+    const long column = columnOf(x[at]);
+    at = FirstNotBefore(bounds.back(), at, [&](int i) { return !(columnOf(x[i]) >= column); });
+    if (at > bounds.back()) bounds.push_back(at);
+  }
+  bounds.push_back(end);
+  std::vector<QVector<QCPGraphData>> pieces(bounds.size() - 1);
+  corvan::InParts(pieces.size(), pieces.size(), [&](size_t part, size_t, size_t) {
+    pieces[part] = summary(bounds[part], bounds[part + 1]);
+  });
+  QVector<QCPGraphData> joined;
+  for (const QVector<QCPGraphData>& piece : pieces) joined += piece;
+  return joined;
+}
+
+}  // namespace
+
+QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
+  const QCPRange keys = mKeyAxis->range();
+  const double scale = mKeyAxis->axisRect()->width() / keys.size();
+  const float* x = columnX_->data();
+  return columnY_.Visit([&](const auto& valueAt) {
+    return SummaryInParts(
+        x, begin, end,
+        [&](int from, int to) { return LineSummaryOf(x, valueAt, from, to, keys.lower, scale); },
+        [&](double key) { return PixelFloor((key - keys.lower) * scale); });
+  });
+}
+
+QVector<QCPGraphData> ChartSeries::MarkerSummary(int begin, int end) const {
+  const QCPRange keys = mKeyAxis->range();
+  const QCPRange values = mValueAxis->range();
+  const QRect plot = mKeyAxis->axisRect()->rect();
+  const int margin = int(std::ceil(kMarkerSize)) + 2;
+  const double keyScale = plot.width() / keys.size();
+  const float* x = columnX_->data();
+  return columnY_.Visit([&](const auto& valueAt) {
+    return SummaryInParts(
+        x, begin, end,
+        [&](int from, int to) {
+          return MarkerSummaryOf(x, valueAt, from, to, keys.lower, keyScale, values.upper,
+                                 plot.height() / values.size(), plot.width() + 2 * margin,
+                                 plot.height() + 2 * margin, margin);
+        },
+        [&](double key) { return PixelFloor((key - keys.lower) * keyScale + margin + 0.5); });
+  });
 }
 
 // A mark is the point's value in a box above it, joined to the point by a
@@ -302,34 +566,33 @@ std::vector<ChartSeries::Mark> ChartSeries::PlaceMarks() const {
   std::vector<Mark> marks;
   if (!marksVisible_ || !mKeyAxis || !mValueAxis) return marks;
   Commit();
-  QCPGraphDataContainer::const_iterator it, end;
-  getVisibleDataBounds(it, end, mDataContainer->dataRange());
+  auto [i, end] = VisibleBounds();
 
   const QFontMetricsF metrics(marksFont_);
   const double boxHeight = metrics.height() + 2 * kMarkPadding;
   const QRectF plot = mKeyAxis->axisRect()->rect();
   double freeFrom = -std::numeric_limits<double>::infinity();
-  while (it != end) {
-    const QPointF p = coordsToPixels(it->key, it->value);
+  while (i != end) {
+    const double value = ValueAt(i);
+    const QPointF p = coordsToPixels(KeyAt(i), value);
     if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
-      ++it;
+      ++i;
       continue;
     }
-    QString text = MarkText(it->value);
+    QString text = MarkText(value);
     const double width = metrics.horizontalAdvance(text) + 2 * kMarkPadding;
     // A mark near a side of the plot is pushed inward rather than cut or
     // laid over the axis labels; its line still meets its point.
     const double left = std::max(std::min(p.x() - width / 2, plot.right() - width), plot.left());
     if (left < freeFrom) {
       const double key = mKeyAxis->pixelToCoord(freeFrom + width / 2);
-      it = std::lower_bound(std::next(it), end, key,
-                            [](const QCPGraphData& d, double k) { return KeyLess(d.key, k); });
+      i = FirstNotBefore(i + 1, end, [&](int j) { return KeyLess(KeyAt(j), key); });
       continue;
     }
     const QRectF box(left, p.y() - arrowLength_ - boxHeight, width, boxHeight);
     marks.push_back({p, box, std::move(text)});
     freeFrom = box.right() + kMarkGap;
-    ++it;
+    ++i;
   }
   return marks;
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ChartColumns.h"
+
 class ChartSeries : public QCPGraph {
   Q_OBJECT
 
@@ -47,6 +49,14 @@ class ChartSeries : public QCPGraph {
   // Makes room for count points in all, so that a fill of known size
   // allocates once.
   void Reserve(int count);
+  // Replaces every point by the points (x[i], y[i]), all of one colour and
+  // without labels: the series that adding them one by one would give,
+  // without the work and the memory per point.  x must already be in the
+  // held order (ascending, NaN last) and as long as y.  The series keeps
+  // the columns themselves, which other series may share.
+  void SetColumns(ChartValues::Singles x, ChartValues y, const QColor& colour);
+  // Whether x before y in the held order.
+  static bool KeyLess(double x, double y);
   // An inactive series keeps its points and is not drawn.
   void SetActive(bool active);
   bool Active() const { return visible(); }
@@ -100,6 +110,22 @@ class ChartSeries : public QCPGraph {
   int RunEnd(size_t run) const;
   QCPScatterStyle MarkerStyle(QRgb pointColour, bool raster) const;
   void DrawMarks(QCPPainter* painter) const;
+  void DrawLines(QCPPainter* painter);
+  void DrawMarkers(QCPPainter* painter);
+  void DrawColumns(QCPPainter* painter);
+  QVector<QCPGraphData> LineSummary(int begin, int end) const;
+  QVector<QCPGraphData> MarkerSummary(int begin, int end) const;
+
+  // The held points in either form: the chart library's container, or
+  // the columns.
+  int Size() const;
+  double KeyAt(int i) const;
+  double ValueAt(int i) const;
+  // The points the chart library would draw: those within the key axis'
+  // range and one beyond each end, as [first, second).
+  std::pair<int, int> VisibleBounds() const;
+  // Moves the columns into the container, for points added after them.
+  void ColumnsToContainer();
 
   QColor seriesColour_;
   QColor markerFill_;
@@ -116,4 +142,7 @@ class ChartSeries : public QCPGraph {
   // The finite y extent, found once per change of the points.
   mutable QCPRange valueRange_;
   mutable bool valueRangeKnown_ = false;
+  // Set by SetColumns: the points, while the container stays empty.
+  ChartValues::Singles columnX_;
+  ChartValues columnY_;
 };

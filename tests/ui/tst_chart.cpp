@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -138,6 +139,29 @@ QStringList TickLabels(const ChartTicker& ticker, const QCPRange& range) {
   return QStringList(labels.begin(), labels.end());
 }
 
+// The draw command's fill as it was first made: every point added on its
+// own, the series putting them in order.
+void FillPointByPoint(TChartDraw& chart, const corvan::DrawnFit& drawn, QMenu* popupYuan) {
+  for (ChartSeries* series : {chart.SeriesYuan, chart.SeriesNiHe, chart.SeriesPianCha}) {
+    series->Clear();
+    series->Reserve(drawn.NumPoints);
+  }
+  for (int32_t i = 0; i < drawn.NumPoints; ++i) {
+    chart.SeriesYuan->AddPoint(drawn.X[i], drawn.Y[i], QString(), kRed);
+    chart.SeriesNiHe->AddPoint(drawn.X[i], drawn.Fit.Fitted[i], QString(), kBlue);
+    chart.SeriesPianCha->AddPoint(drawn.X[i], drawn.Fit.Residuals[i], QString(), kFuchsia);
+  }
+  chart.SetFooterText(QString::fromStdString(drawn.Fit.FooterText));
+  chart.ShowMeasuredView(popupYuan);
+  for (ChartSeries* series : {chart.SeriesYuan, chart.SeriesNiHe, chart.SeriesPianCha})
+    series->SetMarksVisible(false);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestChart : public QObject {
@@ -161,6 +185,9 @@ class TestChart : public QObject {
   void metafileShowsTheActiveView();
   void failedSaveThrowsAndChangesNothing_data();
   void failedSaveThrowsAndChangesNothing();
+  void wholeFillDrawsAsAddingPointByPoint_data();
+  void wholeFillDrawsAsAddingPointByPoint();
+  void manyPointsDrawAsEveryPoint();
 };
 
 void TestChart::fillHoldsNumPointsPerSeries() {
@@ -604,6 +631,137 @@ void TestChart::failedSaveThrowsAndChangesNothing() {
   const QString good = dir.filePath(name);
   Save(chart, good);
   QVERIFY(QFileInfo(good).size() > 0);
+}
+
+// Sets of few points, where every point is drawn, and of a few points per
+// pixel column, where the chart library samples them.
+void TestChart::wholeFillDrawsAsAddingPointByPoint_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<bool>("shuffled");
+  QTest::addColumn<bool>("oddValues");
+  QTest::newRow("12 in order") << 12 << false << false;
+  QTest::newRow("12 shuffled with equal x") << 12 << true << false;
+  QTest::newRow("40 with NaN and infinite values") << 40 << true << true;
+  QTest::newRow("1000 shuffled, a few per pixel column") << 1000 << true << false;
+}
+
+// The chart filled whole shows, pixel for pixel and record for record, what
+// the chart filled point by point showed: both views, with and without the
+// value marks, as PNG and as metafile.
+void TestChart::wholeFillDrawsAsAddingPointByPoint() {
+  QFETCH(int, points);
+  QFETCH(bool, shuffled);
+  QFETCH(bool, oddValues);
+  std::vector<float> x(points), y(points);
+  for (int i = 0; i < points; ++i) {
+    // Shuffled: x runs down and up again in steps that repeat values.
+    x[i] = shuffled ? float((i * 7919) % (points / 2 + 1)) / 3 : float(i + 1) / 4;
+    y[i] = 0.5f * x[i] + 1 + std::sin(i * 1.7f);
+  }
+  if (oddValues) {
+    x[3] = NAN;
+    y[5] = NAN;
+    x[7] = -INFINITY;
+    y[9] = INFINITY;
+  }
+  const Drawn drawn(x, y, {1.0f, 0.5f, 0.01f});
+  QTemporaryDir dir;
+  Window whole, byPoint;
+  whole.chart->ShowFit(drawn.fit, whole.yuan.Menu);
+  FillPointByPoint(*byPoint.chart, drawn.fit, byPoint.yuan.Menu);
+  const auto seriesOf = [](TChartDraw& c) {
+    return std::vector<ChartSeries*>{c.SeriesYuan, c.SeriesNiHe, c.SeriesPianCha};
+  };
+  for (int k = 0; k < 3; ++k) {
+    ChartSeries* a = seriesOf(*whole.chart)[k];
+    ChartSeries* b = seriesOf(*byPoint.chart)[k];
+    QCOMPARE(a->Count(), b->Count());
+    for (int i = 0; i < a->Count(); ++i) {
+      QCOMPARE(std::bit_cast<uint64_t>(a->X(i)), std::bit_cast<uint64_t>(b->X(i)));
+      QCOMPARE(std::bit_cast<uint64_t>(a->Y(i)), std::bit_cast<uint64_t>(b->Y(i)));
+      QCOMPARE(a->PointColour(i), b->PointColour(i));
+    }
+  }
+  const auto compare = [&](const QString& name) {
+    for (const char* suffix : {".png", ".wmf"}) {
+      const QString a = dir.filePath("whole-" + name + suffix);
+      const QString b = dir.filePath("bypoint-" + name + suffix);
+      Save(*whole.chart, a);
+      Save(*byPoint.chart, b);
+      if (QString(suffix) == ".png") {
+        const QImage imageA(a), imageB(b);
+        QVERIFY(!imageA.isNull());
+        QCOMPARE(imageA, imageB);
+      } else {
+        const QByteArray bytesA = FileBytes(a);
+        QVERIFY(bytesA.size() > 100);
+        QVERIFY2(bytesA == FileBytes(b), qPrintable(name + suffix));
+      }
+    }
+  };
+  compare("measured");
+  whole.yuan.N5->trigger();
+  byPoint.yuan.N5->trigger();
+  whole.yuan.N6->trigger();
+  byPoint.yuan.N6->trigger();
+  compare("measured-marks");
+  whole.yuan.N2->trigger();
+  byPoint.yuan.N2->trigger();
+  compare("residuals");
+  whole.chanCha.N9->trigger();
+  byPoint.chanCha.N9->trigger();
+  compare("residuals-marks");
+}
+
+// Far more points than pixel columns: the chart draws a few per column and
+// a marker per pixel, and covers the plot where drawing every point covers
+// it.
+void TestChart::manyPointsDrawAsEveryPoint() {
+  const int points = 200000;
+  std::vector<float> x(points), y(points);
+  for (int i = 0; i < points; ++i) {
+    x[i] = float(i) / 1000;
+    y[i] = std::sin(x[i]) * 10 + float((i * 7919) % 101) / 25;  // a band of noise
+  }
+  const Drawn drawn(x, y, {0.0f, 0.1f});
+  Window summary, every;
+  summary.chart->ShowFit(drawn.fit, summary.yuan.Menu);
+  FillPointByPoint(*every.chart, drawn.fit, every.yuan.Menu);
+  for (ChartSeries* s : {every.chart->SeriesYuan, every.chart->SeriesNiHe, every.chart->SeriesPianCha})
+    s->setAdaptiveSampling(false);
+  // Each view with markers, then with the lines alone.
+  for (int pass = 0; pass < 4; ++pass) {
+    const int view = pass % 2;
+    if (pass == 2) {
+      for (TChartDraw* chart : {summary.chart, every.chart})
+        for (ChartSeries* s : {chart->SeriesYuan, chart->SeriesNiHe, chart->SeriesPianCha})
+          s->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    }
+    if (view == 1) {
+      summary.yuan.N2->trigger();
+      every.yuan.N2->trigger();
+    } else {
+      summary.chanCha.N10->trigger();
+      every.chanCha.N10->trigger();
+    }
+    summary.chart->Prepare();
+    every.chart->Prepare();
+    const QImage a = summary.chart->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage b = every.chart->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(a.size(), b.size());
+    const QRect plot = summary.chart->axisRect()->rect();
+    QCOMPARE(plot, every.chart->axisRect()->rect());
+    // Where the series cover the plot: the shades differ, since every point
+    // drawn lays outline over outline.
+    const QColor background(255, 255, 225);
+    int differing = 0;
+    for (int py = plot.top(); py <= plot.bottom(); ++py)
+      for (int px = plot.left(); px <= plot.right(); ++px)
+        differing += (a.pixelColor(px, py) == background) != (b.pixelColor(px, py) == background);
+    QVERIFY2(differing < plot.width() * plot.height() / 200,
+             qPrintable(QString("pass %1: %2 pixels differ").arg(pass).arg(differing)));
+    if (pass < 2) QVERIFY(HasColour(a, view == 1 ? kFuchsia : kRed));
+  }
 }
 
 QTEST_MAIN(TestChart)
