@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "FileDialogFilter.h"
+#include "OverrideCursor.h"
 #include "Texts.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 // working in, so that no second command can start while it is open.  The
 // text is plain: a file name holding "<" must not turn into markup.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+  const OverrideCursor normal(Qt::ArrowCursor);
   QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.exec();

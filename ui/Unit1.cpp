@@ -20,6 +20,7 @@
 #include "FitCommand.h"
 #include "GuanYuU.h"
 #include "OpenCommand.h"
+#include "OverrideCursor.h"
 #include "Settings.h"
 #include "StartFolder.h"
 #include "Texts.h"
@@ -358,6 +359,7 @@ void TFrmMain::btnOpenClick() {
 }
 
 void TFrmMain::OpenChosen(const QString& path) {
+  const OverrideCursor busy(Qt::WaitCursor);
   corvan::OpenChosenFile(state, host_, workbookReader_, QFile::encodeName(path).toStdString());
   SyncCommandState();
   FormShow();
@@ -386,11 +388,13 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 // A fit that fails raises its error to the top-level error display and
 // leaves every flag as it was.
 void TFrmMain::btnMultiClick() {
+  const OverrideCursor busy(Qt::WaitCursor);
   corvan::RunPolynomialFit(state, host_, *solver_);
   SyncCommandState();
 }
 
 void TFrmMain::btnYAxB1Click() {
+  const OverrideCursor busy(Qt::WaitCursor);
   corvan::RunPowerLawFit(state, host_, *solver_);
   SyncCommandState();
 }
@@ -399,6 +403,7 @@ void TFrmMain::btnYAxB1Click() {
 // chart panel opens at the settings-and-chart size with the new fit in the
 // measured and fitted view.
 void TFrmMain::btnDrawClick() {
+  const OverrideCursor busy(Qt::WaitCursor);
   const std::optional<corvan::DrawnFit> drawn = corvan::RunDrawCommand(state, host_);
   if (!drawn) return;
   PanDraw->show();
@@ -422,6 +427,7 @@ void TFrmMain::SaveChart() {
                                 U8(texts::kSaveDefaultExt), QString()};
   const std::optional<QString> chosen = dialogs_.AskSaveFileName(request);
   if (!chosen) return;
+  const OverrideCursor busy(Qt::WaitCursor);
   ChartDraw->SaveMetafile(*chosen);
 }
 
