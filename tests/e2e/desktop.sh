@@ -1,5 +1,6 @@
 # Sourced by the e2e scripts, inside their virtual X server: the window
-# manager they run under and the outer geometry of a window.
+# manager they run under, the outer geometry of a window, and the steps
+# that drive the main window.
 #
 # CORVAN_E2E_WM=openbox starts openbox, which frames every window with a
 # caption and borders; bare, empty or unset, the X server stays bare and a
@@ -83,3 +84,39 @@ kind_shown() {
 }
 
 tooltip_shown() { kind_shown "$1" TOOLTIP; }
+
+# What the scripts that drive the main window share.  They set main to the
+# main window's id.
+
+# Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local i
+  for ((i = 0; i < seconds * 10; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# The id of the visible window whose caption is exactly $1.
+find_window() {
+  timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+# X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
+geometry() { client_geometry "$main"; }
+# Whether the main window's outer size, frame included, is $1 x $2.
+has_size() {
+  outer_geometry "$main"
+  WIDTH=$OUTER_WIDTH HEIGHT=$OUTER_HEIGHT
+  [[ "$OUTER_WIDTH" == "$1" && "$OUTER_HEIGHT" == "$2" ]]
+}
+# Key presses are paced so that each reaches the menu or submenu that the
+# one before it opened.
+keys() { xdotool key --delay 120 "$@"; }
+# Opens the menu bar's "文件" menu with a click on its title.
+open_file_menu() {
+  geometry
+  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
+  sleep 0.4
+}

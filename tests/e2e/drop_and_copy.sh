@@ -30,27 +30,6 @@ fail() {
   import -window root "$artifacts/failure.png" 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  local seconds=$1 i
-  shift
-  for ((i = 0; i < seconds * 10; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-find_window() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$main")"; }
-has_size() {
-  geometry
-  [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]]
-}
-keys() { xdotool key --delay 120 "$@"; }
-open_file_menu() {
-  geometry
-  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  sleep 0.4
-}
 # Presses on the drag source, moves in steps onto the point ($1, $2) and
 # lets go there, as a hand on a mouse does.
 drag_to() {

@@ -71,31 +71,8 @@ shot() {
   step=$((step + 1))
   /usr/bin/import -window root "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
 }
-# Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  local i
-  for ((i = 0; i < seconds * 10; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-# The id of the visible window whose caption is exactly $1.
-find_window() {
-  timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
 # Whether no visible window is captioned exactly $1.
 gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-# X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
-geometry() { client_geometry "$main"; }
-# Whether the main window's outer size, frame included, is $1 x $2.
-has_size() {
-  outer_geometry "$main"
-  WIDTH=$OUTER_WIDTH HEIGHT=$OUTER_HEIGHT
-  [[ "$OUTER_WIDTH" == "$1" && "$OUTER_HEIGHT" == "$2" ]]
-}
 # Whether the main window, frame included, is in the middle of the screen.
 centred() {
   outer_geometry "$main"
@@ -107,15 +84,6 @@ hint_shows() {
   geometry
   xdotool mousemove $((X + $1)) $((Y + $2))
   wait_for 5 tooltip_shown "$pid"
-}
-# Key presses are paced so that each reaches the menu or submenu that the
-# one before it opened.
-keys() { xdotool key --delay 120 "$@"; }
-# Opens the menu bar's "文件" menu with a click on its title.
-open_file_menu() {
-  geometry
-  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  sleep 0.4
 }
 # Right-clicks the middle of the chart, which opens the view's menu.
 chart_menu() {
