@@ -62,8 +62,8 @@ class TFrmMain : public QMainWindow {
   // The solver library the fit commands load; the program's own folder
   // first unless a test sets another loader.
   void SetSolverLoader(corvan::SolverLoader* loader) { solver_ = loader; }
-  // The reader ".xls" files go to (the built-in workbook server unless a
-  // test sets another); without one they count as unknown.
+  // The reader workbooks (".xls", ".xlsx") go to: the built-in workbook
+  // server unless a test sets another; without one they count as unknown.
   void SetWorkbookReader(corvan::WorkbookReader* reader) { workbookReader_ = reader; }
 
   // Sets the window's outer size, frame included as far as the window
