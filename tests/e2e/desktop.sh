@@ -114,9 +114,11 @@ has_size() {
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
 keys() { xdotool key --delay 120 "$@"; }
-# Opens the menu bar's "文件" menu with a click on its title.
+# Opens the menu bar's "文件" menu with a click on its title, and gives it
+# time to open: a program built with the sanitizers under a window manager
+# opens it slowly, and keys sent before it shows are lost.
 open_file_menu() {
   geometry
   xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  sleep 0.4
+  sleep 1
 }
