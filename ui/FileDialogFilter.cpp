@@ -30,7 +30,7 @@ const QRegularExpression& TrailingPatterns() {
 
 }  // namespace
 
-DialogNameFilters MatchingAsTheOriginal(const QString& qtNameFilters) {
+DialogNameFilters MatchingAsWindows(const QString& qtNameFilters) {
   const QStringList entries = qtNameFilters.split(QStringLiteral(";;"));
   QStringList withQtPatterns;
   bool differs = false;

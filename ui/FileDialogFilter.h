@@ -11,8 +11,8 @@
 QString QtNameFilters(const QString& pairedFilter);
 
 // Filters in Qt's form, as a Qt file dialog must be given them so that it
-// shows each entry's text as it stands and matches names as the original
-// platform did, where "*.*" matched every name, names without a dot
+// shows each entry's text as it stands and matches names as Windows file
+// dialogs do, where "*.*" matches every name, names without a dot
 // included; Qt reads "*.*" as asking for a dot.  Qt matches by the patterns
 // in an entry's last parentheses, so an entry whose patterns must read
 // differently gets Qt's patterns appended and the dialog then shows only
@@ -23,4 +23,4 @@ struct DialogNameFilters {
   QString nameFilters;
   bool hideDetails = false;
 };
-DialogNameFilters MatchingAsTheOriginal(const QString& qtNameFilters);
+DialogNameFilters MatchingAsWindows(const QString& qtNameFilters);

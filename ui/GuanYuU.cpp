@@ -86,8 +86,8 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
   Button1 = new QPushButton(U8(corvan::texts::kAboutClose), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(kButtonPlace);
-  // Enter presses the button that has the focus, as on the original
-  // platform; the button is the box's only focusable control.
+  // Enter presses the button that has the focus, as in Windows dialogs;
+  // the button is the box's only focusable control.
   Button1->setAutoDefault(true);
   Button1->setFocus();
 

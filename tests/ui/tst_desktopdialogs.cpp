@@ -106,8 +106,8 @@ class TestDesktopDialogs : public QObject {
   void init();
   void fileDialogsSpeakChinese();
   void editMenuSpeaksChinese();
-  void filtersMatchAsTheOriginal_data();
-  void filtersMatchAsTheOriginal();
+  void filtersMatchAsWindows_data();
+  void filtersMatchAsWindows();
   void allFilesListsNamesWithoutADot();
   void dialogsWriteNothingUnderHome();
 
@@ -187,7 +187,7 @@ void TestDesktopDialogs::editMenuSpeaksChinese() {
   }
 }
 
-void TestDesktopDialogs::filtersMatchAsTheOriginal_data() {
+void TestDesktopDialogs::filtersMatchAsWindows_data() {
   QTest::addColumn<QString>("filters");
   QTest::addColumn<QString>("forQt");
   QTest::addColumn<bool>("hideDetails");
@@ -200,11 +200,11 @@ void TestDesktopDialogs::filtersMatchAsTheOriginal_data() {
   QTest::newRow("a pattern only like *.*") << "A(*.*a)" << "A(*.*a)" << false;
 }
 
-void TestDesktopDialogs::filtersMatchAsTheOriginal() {
+void TestDesktopDialogs::filtersMatchAsWindows() {
   QFETCH(QString, filters);
   QFETCH(QString, forQt);
   QFETCH(bool, hideDetails);
-  const DialogNameFilters got = MatchingAsTheOriginal(filters);
+  const DialogNameFilters got = MatchingAsWindows(filters);
   QCOMPARE(got.nameFilters, forQt);
   QCOMPARE(got.hideDetails, hideDetails);
 }
