@@ -60,9 +60,13 @@ struct ResidualSpan {
   }
 };
 
-ResidualSpan SpanOf(const double* r, size_t begin, size_t end) {
-  ResidualSpan span{r[begin], r[begin]};
-  for (size_t i = begin; i < end; ++i) span.Join({r[i], r[i]});
+template <class Residual>
+ResidualSpan SpanOf(const Residual& r, size_t begin, size_t end) {
+  ResidualSpan span{r(begin), r(begin)};
+  for (size_t i = begin; i < end; ++i) {
+    const double v = r(i);
+    span.Join({v, v});
+  }
   return span;
 }
 
@@ -91,20 +95,19 @@ constexpr size_t kChunk = 1 << 13;
 // point, in that order, whose residual is the one of largest magnitude (the
 // negative one when a positive and a negative residual tie).  Needs finite
 // residuals, at least one of them; span is SpanOf all of them.
-int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals,
-                       ResidualSpan span) {
+template <class Residual>
+int32_t FindWorstPoint(const float* x, const Residual& residual, size_t n, ResidualSpan span) {
   const double e = std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.rmin : span.rmax;
 
   // Rather than sorting, pick the first such point in chart order and count
   // the points before it; each part of the points offers its first, and the
   // first of those is the one.
-  const size_t n = residuals.size();
   const size_t parts = ThreadsFor(n, kPointsPerThread);
   std::vector<size_t> firsts(parts, n);
   InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
     size_t chosen = n;
     for (size_t i = begin; i < end; ++i) {
-      if (residuals[i] == e && (chosen == n || ChartBefore(x, i, chosen))) chosen = i;
+      if (residual(i) == e && (chosen == n || ChartBefore(x, i, chosen))) chosen = i;
     }
     firsts[part] = chosen;
   });
@@ -126,13 +129,14 @@ int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals,
 // page as it is first written, which for millions of points takes longer
 // than fitting them: large arrays ask for the system's large pages, where
 // it gives them on request.
-void MakeZeros(std::vector<double>& values, size_t n) {
+template <class T>
+void MakeZeros(std::vector<T>& values, size_t n) {
   values.reserve(n);
 #ifdef __linux__
   constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
   const auto first = reinterpret_cast<uintptr_t>(values.data());
   const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (first + n * sizeof(double)) & ~(kLargePage - 1);
+  const uintptr_t end = (first + n * sizeof(T)) & ~(kLargePage - 1);
   if (end > begin) {
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
   }
@@ -172,8 +176,8 @@ float EvalPolyOfDegree(float xs, const float* coef) {
 }
 
 template <int M>
-void FitPolynomialOfDegree(const float* x, const float* y, const float* coef, size_t begin,
-                           size_t end, double* fitted, double* residuals) {
+void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size_t end,
+                           float* fitted) {
   float c[M + 1];
   std::copy(coef, coef + M + 1, c);
   for (size_t i = begin; i < end; ++i) {
@@ -182,35 +186,28 @@ void FitPolynomialOfDegree(const float* x, const float* y, const float* coef, si
     // a single: the empty statement says c may have changed, so each product
     // reads its single afresh.
     asm("" : "+m"(c));
-    const float f = EvalPolyOfDegree<M>(x[i], c);
-    fitted[i] = f;
-    residuals[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
+    fitted[i] = EvalPolyOfDegree<M>(x[i], c);
   }
 }
 
-// Fitted values and residuals of the points begin .. end - 1.  A NaN
-// coefficient makes every fitted value NaN, and which NaN is EvalPoly's to
-// say.
-void FitPolynomial(const float* x, const float* y, const float* coef, int32_t mmax,
-                   size_t begin, size_t end, double* fitted, double* residuals) {
+// Fitted values of the points begin .. end - 1.  A NaN coefficient makes
+// every fitted value NaN, and which NaN is EvalPoly's to say.
+void FitPolynomial(const float* x, const float* coef, int32_t mmax, size_t begin, size_t end,
+                   float* fitted) {
   const bool numbers = mmax >= 0 && std::none_of(coef, coef + mmax + 1,
                                                  [](float c) { return std::isnan(c); });
   switch (numbers ? mmax : -1) {
-    case 1: return FitPolynomialOfDegree<1>(x, y, coef, begin, end, fitted, residuals);
-    case 2: return FitPolynomialOfDegree<2>(x, y, coef, begin, end, fitted, residuals);
-    case 3: return FitPolynomialOfDegree<3>(x, y, coef, begin, end, fitted, residuals);
-    case 4: return FitPolynomialOfDegree<4>(x, y, coef, begin, end, fitted, residuals);
-    case 5: return FitPolynomialOfDegree<5>(x, y, coef, begin, end, fitted, residuals);
-    case 6: return FitPolynomialOfDegree<6>(x, y, coef, begin, end, fitted, residuals);
-    case 7: return FitPolynomialOfDegree<7>(x, y, coef, begin, end, fitted, residuals);
-    case 8: return FitPolynomialOfDegree<8>(x, y, coef, begin, end, fitted, residuals);
-    case 9: return FitPolynomialOfDegree<9>(x, y, coef, begin, end, fitted, residuals);
+    case 1: return FitPolynomialOfDegree<1>(x, coef, begin, end, fitted);
+    case 2: return FitPolynomialOfDegree<2>(x, coef, begin, end, fitted);
+    case 3: return FitPolynomialOfDegree<3>(x, coef, begin, end, fitted);
+    case 4: return FitPolynomialOfDegree<4>(x, coef, begin, end, fitted);
+    case 5: return FitPolynomialOfDegree<5>(x, coef, begin, end, fitted);
+    case 6: return FitPolynomialOfDegree<6>(x, coef, begin, end, fitted);
+    case 7: return FitPolynomialOfDegree<7>(x, coef, begin, end, fitted);
+    case 8: return FitPolynomialOfDegree<8>(x, coef, begin, end, fitted);
+    case 9: return FitPolynomialOfDegree<9>(x, coef, begin, end, fitted);
     default:
-      for (size_t i = begin; i < end; ++i) {
-        const float f = EvalPoly(x[i], coef, mmax);
-        fitted[i] = f;
-        residuals[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
-      }
+      for (size_t i = begin; i < end; ++i) fitted[i] = EvalPoly(x[i], coef, mmax);
   }
 }
 
@@ -240,10 +237,31 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
   FitAssessment a;
   const size_t n = numPoints > 0 ? static_cast<size_t>(numPoints) : 0;
   const size_t threads = ThreadsFor(n, kPointsPerThread);
-  // The two arrays are made at once, each on a core of its own.
-  InParts(2, std::min<size_t>(threads, 2), [&a, n](size_t, size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) MakeZeros(k == 0 ? a.Fitted : a.Residuals, n);
+  // A polynomial keeps its fitted singles and a copy of the measured y, and
+  // forms each residual from them when it is read; a power law keeps both
+  // as doubles.  The two arrays are made at once, each on a core of its own.
+  const bool polynomial = kind == FitKind::Polynomial;
+  auto fittedSingles = std::make_shared<std::vector<float>>();
+  auto measured = std::make_shared<std::vector<float>>();
+  auto fittedDoubles = std::make_shared<std::vector<double>>();
+  auto residualDoubles = std::make_shared<std::vector<double>>();
+  InParts(2, std::min<size_t>(threads, 2), [&](size_t, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      if (polynomial) {
+        if (k == 0) MakeZeros(*fittedSingles, n);
+        else MakeZeros(*measured, n);
+      } else {
+        MakeZeros(k == 0 ? *fittedDoubles : *residualDoubles, n);
+      }
+    }
   });
+  if (polynomial) {
+    a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
+    a.Residuals = ValueColumn(measured, fittedSingles);
+  } else {
+    a.Fitted = ValueColumn(ValueColumn::Doubles(fittedDoubles));
+    a.Residuals = ValueColumn(ValueColumn::Doubles(residualDoubles));
+  }
 
   // The points are fitted chunk by chunk on every core.  The running sum of
   // squares is narrowed after every point, so it must take the chunks one
@@ -260,39 +278,43 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
           : 0.0;
   const long double exponent = kind == FitKind::PowerLaw && n > 0 ? static_cast<double>(coef[1]) : 0.0;
   // Fits the next chunk not yet taken; false when none is left.
-  const auto fitNextChunk = [&]() {
+  const auto fitNextChunk = [&](const auto& residual) {
     const size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
     if (c >= chunks) return false;
     const size_t begin = c * kChunk;
     const size_t end = std::min(n, begin + kChunk);
-    if (kind == FitKind::Polynomial) {
-      FitPolynomial(x, y, coef, mmax, begin, end, a.Fitted.data(), a.Residuals.data());
+    if (polynomial) {
+      FitPolynomial(x, coef, mmax, begin, end, fittedSingles->data());
+      std::copy(y + begin, y + end, measured->data() + begin);
     } else {
-      FitPowerLaw(x, y, amplitude, exponent, begin, end, a.Fitted.data(), a.Residuals.data());
+      FitPowerLaw(x, y, amplitude, exponent, begin, end, fittedDoubles->data(),
+                  residualDoubles->data());
     }
-    spans[c] = SpanOf(a.Residuals.data(), begin, end);
+    spans[c] = SpanOf(residual, begin, end);
     fitted[c].store(true, std::memory_order_release);
     return true;
   };
   float sumSquares = 0.0f;
-  InParts(threads, threads, [&](size_t part, size_t, size_t) {
-    if (part > 0) {
-      while (fitNextChunk()) {
-      }
-      return;
-    }
-    for (size_t c = 0; c < chunks;) {
-      if (fitted[c].load(std::memory_order_acquire)) {
-        const size_t end = std::min(n, (c + 1) * kChunk);
-        for (size_t i = c * kChunk; i < end; ++i) {
-          const long double wide = a.Residuals[i];
-          sumSquares = static_cast<float>(sumSquares + wide * wide);
+  a.Residuals.Visit([&](const auto& residual) {
+    InParts(threads, threads, [&](size_t part, size_t, size_t) {
+      if (part > 0) {
+        while (fitNextChunk(residual)) {
         }
-        ++c;
-      } else if (!fitNextChunk()) {
-        std::this_thread::yield();  // another thread is finishing chunk c
+        return;
       }
-    }
+      for (size_t c = 0; c < chunks;) {
+        if (fitted[c].load(std::memory_order_acquire)) {
+          const size_t end = std::min(n, (c + 1) * kChunk);
+          for (size_t i = c * kChunk; i < end; ++i) {
+            const long double wide = residual(i);
+            sumSquares = static_cast<float>(sumSquares + wide * wide);
+          }
+          ++c;
+        } else if (!fitNextChunk(residual)) {
+          std::this_thread::yield();  // another thread is finishing chunk c
+        }
+      }
+    });
   });
   a.SumSquares = sumSquares;
 
@@ -307,7 +329,8 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
   if (a.Poor && std::isfinite(s)) {
     ResidualSpan span = spans[0];
     for (size_t c = 1; c < chunks; ++c) span.Join(spans[c]);
-    a.WorstPoint = FindWorstPoint(x, a.Residuals, span);
+    a.WorstPoint = a.Residuals.Visit(
+        [&](const auto& residual) { return FindWorstPoint(x, residual, n, span); });
   }
   a.FooterText = texts::kFooterStart;
   a.FooterText += FormatFloat("#0.000000", s);

@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "ValueColumn.h"
+
 namespace corvan {
 
 enum class FitKind { Polynomial, PowerLaw };
 
+// Fitted and Residuals are in data-set order.  A polynomial's fitted values
+// are singles and its residuals are formed from them and a copy of the
+// measured y (ValueColumn), a power law's are doubles.
 struct FitAssessment {
-  std::vector<double> Fitted;     // data-set order
-  std::vector<double> Residuals;  // measured minus fitted, data-set order
+  ValueColumn Fitted;
+  ValueColumn Residuals;  // measured minus fitted
   float SumSquares = 0.0f;
   float StdDev = 0.0f;
   bool Poor = false;

@@ -87,8 +87,6 @@ std::shared_ptr<std::vector<T>> Gather(const Values& values, const std::vector<i
   return column;
 }
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-
 }  // namespace
 
 TChartDraw::TChartDraw(QWidget* parent)
@@ -130,10 +128,10 @@ TChartDraw::TChartDraw(QWidget* parent)
 
 // The series hold columns rather than points: for millions of points the
 // work per point of adding them, and 16 bytes per value in each of three
-// series, cost more than the drawing.  x and the measured y are copied in
-// chart order, the fitted values as singles when they all are (always, for
-// a polynomial), and the residuals, when they are the measured minus the
-// fitted values as the assessment forms them, are formed from those two.
+// series, cost more than the drawing.  x is copied in chart order; the
+// measured, fitted and residual columns are the assessment's own when the
+// points already stand in that order (as measurements mostly do), and
+// copies in that order otherwise, in the same form.
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const corvan::FitAssessment& fit = drawn.Fit;
   const int32_t count = std::max(drawn.NumPoints, 0);
@@ -141,25 +139,27 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   Q_ASSERT(fit.Residuals.size() >= size_t(count));
   const std::vector<int32_t> order = ChartOrder(drawn.X, count);
   const ChartValues::Singles x = Gather<float>(drawn.X, order, count);
-  const ChartValues::Singles measured = Gather<float>(drawn.Y, order, count);
+  // A column in chart order: the assessment's own storage when no point
+  // moves and it holds exactly the points, else a copy.
+  const auto inOrder = [&](const auto& part) {
+    using Stored = typename std::decay_t<decltype(*part)>::value_type;
+    using Column = std::shared_ptr<const std::vector<Stored>>;
+    if (order.empty() && part->size() == size_t(count)) return Column(part);
+    return Column(Gather<Stored>(*part, order, count));
+  };
+  const ChartValues::Singles measured =
+      fit.Residuals.Subtrahend() ? inOrder(fit.Residuals.SinglesPart())
+                                 : Gather<float>(drawn.Y, order, count);
   ChartValues fitted, residuals;
-  bool singles = true;
-  for (int32_t i = 0; i < count && singles; ++i)
-    singles = SameBits(double(float(fit.Fitted[i])), fit.Fitted[i]);
-  if (singles) {
-    const ChartValues::Singles f = Gather<float>(fit.Fitted, order, count);
+  if (fit.Fitted.SinglesPart()) {
+    const ChartValues::Singles f = inOrder(fit.Fitted.SinglesPart());
     fitted = ChartValues(f);
-    bool formed = true;
-    for (int32_t k = 0; k < count && formed; ++k) {
-      const double residual = fit.Residuals[order.empty() ? k : order[size_t(k)]];
-      formed = SameBits(ChartValues::Difference((*measured)[k], (*f)[k]), residual);
-    }
-    if (formed) residuals = ChartValues(measured, f);
-  } else {
-    fitted = ChartValues(ChartValues::Doubles(Gather<double>(fit.Fitted, order, count)));
+    if (fit.Residuals.Subtrahend()) residuals = ChartValues(measured, f);
+  } else if (fit.Fitted.DoublesPart()) {
+    fitted = ChartValues(inOrder(fit.Fitted.DoublesPart()));
   }
-  if (residuals.size() != size_t(count))
-    residuals = ChartValues(ChartValues::Doubles(Gather<double>(fit.Residuals, order, count)));
+  if (residuals.size() != size_t(count) && fit.Residuals.DoublesPart())
+    residuals = ChartValues(inOrder(fit.Residuals.DoublesPart()));
   SeriesYuan->SetColumns(x, ChartValues(measured), kRed);
   SeriesNiHe->SetColumns(x, fitted, kBlue);
   SeriesPianCha->SetColumns(x, residuals, kFuchsia);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "NumberFormat.h"
 #include "Texts.h"
@@ -82,14 +85,15 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
                                  FitKind kind, const float* coef, int32_t mmax) {
   FitAssessment a;
   const size_t n = numPoints > 0 ? static_cast<size_t>(numPoints) : 0;
-  a.Fitted.resize(n);
-  a.Residuals.resize(n);
+  // The oracle keeps every value as a double, as it first did; the fast
+  // assessment's columns are compared with these value by value.
+  std::vector<double> fittedValues(n), residualValues(n);
 
   if (kind == FitKind::Polynomial) {
     for (size_t i = 0; i < n; ++i) {
       const float f = EvalPolyReference(x[i], coef, mmax);
-      a.Fitted[i] = f;
-      a.Residuals[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
+      fittedValues[i] = f;
+      residualValues[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
     }
   } else if (n > 0) {
     const double amplitude = static_cast<double>(
@@ -98,13 +102,13 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
     for (size_t i = 0; i < n; ++i) {
       const long double fitted =
           std::pow(static_cast<long double>(x[i]), exponent) * amplitude;
-      a.Fitted[i] = static_cast<double>(fitted);
-      a.Residuals[i] = static_cast<double>(y[i] - fitted);
+      fittedValues[i] = static_cast<double>(fitted);
+      residualValues[i] = static_cast<double>(y[i] - fitted);
     }
   }
 
   float sumSquares = 0.0f;
-  for (double r : a.Residuals) {
+  for (double r : residualValues) {
     const long double wide = r;
     sumSquares = static_cast<float>(sumSquares + wide * wide);
   }
@@ -118,7 +122,11 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
   }
   a.StdDev = s;
   a.Poor = std::isnan(s) || s > 0.5f;
-  if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, a.Residuals);
+  if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, residualValues);
+
+  a.Fitted = ValueColumn(std::make_shared<const std::vector<double>>(std::move(fittedValues)));
+  a.Residuals =
+      ValueColumn(std::make_shared<const std::vector<double>>(std::move(residualValues)));
 
   a.FooterText = texts::kFooterStart;
   a.FooterText += FormatFloat("#0.000000", s);
