@@ -4,7 +4,7 @@
 // the item machine (FloatItem.h) would, to the same bits, and whatever it is
 // not sure of it leaves, untouched, for that machine.
 //
-// Every function here reads up to 8 bytes past the position it looks at, so
+// Every function here reads up to 16 bytes past the position it looks at, so
 // the text must be followed by at least kPadding bytes that are not digits
 // (zeros will do); those bytes end every run.
 #pragma once
@@ -17,11 +17,15 @@
 
 #include <fast_float/fast_float.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvan::common_number {
 
 static_assert(std::endian::native == std::endian::little, "the byte masks read little-endian");
 
-constexpr size_t kPadding = 8;
+constexpr size_t kPadding = 16;
 
 // Longer numbers are rare and left to the item machine, which is exact for
 // any length and any exponent; this keeps the short cut to what it is sure
@@ -97,6 +101,31 @@ inline bool ScanCommon(const char* p, CommonShape& shape) {
   }
   shape.end = q;
   return true;
+}
+
+// Whether the token [p, end) is a plain decimal of at most 16 bytes: an
+// optional "-", then digits with at most one "." among them, at least one
+// digit.  Nearly every number of a data file is one, and each is one number
+// of the common shape, finite (it lies below 10^16), so the counting pass
+// takes it on this one look at all its bytes at once.  False says only that
+// the token needs the full scan.  Reads 16 bytes at p.
+inline bool IsPlainDecimal(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const ptrdiff_t length = end - p;
+  if (length > 16) return false;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i fromZero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+  const unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+  const unsigned token = (1u << length) - 1;
+  unsigned others = token & ~digits & ~static_cast<unsigned>(*p == '-');
+  return (token & digits) != 0 && (others & ~dots) == 0 && (others & (others - 1)) == 0;
+#else
+  (void)p;
+  (void)end;
+  return false;
+#endif
 }
 
 // Converts the token [p, end) when it is one number of the common shape,

@@ -150,6 +150,10 @@ void ScanItems(Chunks& in, Sink& sink) {
 struct Counter {
   int64_t numbers = 0;
   bool Common(const char* p, const char* stop) {
+    if (common_number::IsPlainDecimal(p, stop)) {
+      ++numbers;
+      return true;
+    }
     common_number::CommonShape shape;
     if (!common_number::ScanCommon(p, shape) || shape.end != stop) return false;
     float value;
