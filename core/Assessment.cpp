@@ -125,18 +125,19 @@ int32_t FindWorstPoint(const float* x, const Residual& residual, size_t n, Resid
   return static_cast<int32_t>(total) + 1;
 }
 
-// values.resize(n) on an empty vector.  Fresh memory costs a page fault per
-// page as it is first written, which for millions of points takes longer
-// than fitting them: large arrays ask for the system's large pages, where
-// it gives them on request.
-template <class T>
-void MakeZeros(std::vector<T>& values, size_t n) {
+// values.resize(n) on an empty column, its values left unwritten: the
+// fitting threads write each one, and so first touch its page, sharing the
+// page faults, which for millions of points take longer than fitting them.
+// Large arrays ask for the system's large pages, where it gives them on
+// request, so that there are fewer faults to take.
+template <class Column>
+void MakeRoom(Column& values, size_t n) {
   values.reserve(n);
 #ifdef __linux__
   constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
   const auto first = reinterpret_cast<uintptr_t>(values.data());
   const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (first + n * sizeof(T)) & ~(kLargePage - 1);
+  const uintptr_t end = (first + n * sizeof(typename Column::value_type)) & ~(kLargePage - 1);
   if (end > begin) {
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
   }
@@ -241,20 +242,18 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
   // forms each residual from them when it is read; a power law keeps both
   // as doubles.  The two arrays are made at once, each on a core of its own.
   const bool polynomial = kind == FitKind::Polynomial;
-  auto fittedSingles = std::make_shared<std::vector<float>>();
-  auto measured = std::make_shared<std::vector<float>>();
-  auto fittedDoubles = std::make_shared<std::vector<double>>();
-  auto residualDoubles = std::make_shared<std::vector<double>>();
-  InParts(2, std::min<size_t>(threads, 2), [&](size_t, size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) {
-      if (polynomial) {
-        if (k == 0) MakeZeros(*fittedSingles, n);
-        else MakeZeros(*measured, n);
-      } else {
-        MakeZeros(k == 0 ? *fittedDoubles : *residualDoubles, n);
-      }
-    }
-  });
+  // as doubles.
+  auto fittedSingles = std::make_shared<SingleColumn>();
+  auto measured = std::make_shared<SingleColumn>();
+  auto fittedDoubles = std::make_shared<DoubleColumn>();
+  auto residualDoubles = std::make_shared<DoubleColumn>();
+  if (polynomial) {
+    MakeRoom(*fittedSingles, n);
+    MakeRoom(*measured, n);
+  } else {
+    MakeRoom(*fittedDoubles, n);
+    MakeRoom(*residualDoubles, n);
+  }
   if (polynomial) {
     a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
     a.Residuals = ValueColumn(measured, fittedSingles);

@@ -13,12 +13,19 @@
 #include <memory>
 #include <vector>
 
+#include "DefaultInitAllocator.h"
+
 namespace corvan {
+
+// The storage of a column: filled once after it is made, so made without
+// zeroing.
+using SingleColumn = std::vector<float, DefaultInitAllocator<float>>;
+using DoubleColumn = std::vector<double, DefaultInitAllocator<double>>;
 
 class ValueColumn {
  public:
-  using Singles = std::shared_ptr<const std::vector<float>>;
-  using Doubles = std::shared_ptr<const std::vector<double>>;
+  using Singles = std::shared_ptr<const SingleColumn>;
+  using Doubles = std::shared_ptr<const DoubleColumn>;
 
   ValueColumn() = default;
   explicit ValueColumn(Singles singles) : singles_(std::move(singles)) {}

@@ -5,7 +5,6 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -80,9 +79,9 @@ std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
 
 // values[i] for the count points, in the order ChartOrder gave.
 template <class T, class Values>
-std::shared_ptr<std::vector<T>> Gather(const Values& values, const std::vector<int32_t>& order,
-                                       int32_t count) {
-  auto column = std::make_shared<std::vector<T>>(size_t(count));
+std::shared_ptr<std::vector<T, corvan::DefaultInitAllocator<T>>> Gather(
+    const Values& values, const std::vector<int32_t>& order, int32_t count) {
+  auto column = std::make_shared<std::vector<T, corvan::DefaultInitAllocator<T>>>(size_t(count));
   for (int32_t k = 0; k < count; ++k) (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
   return column;
 }
@@ -142,10 +141,10 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   // A column in chart order: the assessment's own storage when no point
   // moves and it holds exactly the points, else a copy.
   const auto inOrder = [&](const auto& part) {
-    using Stored = typename std::decay_t<decltype(*part)>::value_type;
-    using Column = std::shared_ptr<const std::vector<Stored>>;
+    using Storage = std::decay_t<decltype(*part)>;
+    using Column = std::shared_ptr<const Storage>;
     if (order.empty() && part->size() == size_t(count)) return Column(part);
-    return Column(Gather<Stored>(*part, order, count));
+    return Column(Gather<typename Storage::value_type>(*part, order, count));
   };
   const ChartValues::Singles measured =
       fit.Residuals.Subtrahend() ? inOrder(fit.Residuals.SinglesPart())

@@ -124,9 +124,9 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
   a.Poor = std::isnan(s) || s > 0.5f;
   if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, residualValues);
 
-  a.Fitted = ValueColumn(std::make_shared<const std::vector<double>>(std::move(fittedValues)));
+  a.Fitted = ValueColumn(std::make_shared<const DoubleColumn>(fittedValues.begin(), fittedValues.end()));
   a.Residuals =
-      ValueColumn(std::make_shared<const std::vector<double>>(std::move(residualValues)));
+      ValueColumn(std::make_shared<const DoubleColumn>(residualValues.begin(), residualValues.end()));
 
   a.FooterText = texts::kFooterStart;
   a.FooterText += FormatFloat("#0.000000", s);
