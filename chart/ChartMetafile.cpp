@@ -12,5 +12,7 @@ void TChartDraw::SaveMetafile(const QString& path) {
   if (painted) toPainter(&painter, width(), height());
   painter.end();
   replot(rpQueuedReplot);
-  if (!painted || !device.save()) ThrowCannotWrite(path);
+  // The device's own reason stays unsaid: the user reads the same message
+  // for every format the chart is saved in.
+  if (!painted || device.Save() != WmfPaintDevice::Outcome::Saved) ThrowCannotWrite(path);
 }
