@@ -1,6 +1,7 @@
-// Writing the chart as a Windows metafile, the picture format the save
-// command offers.  Like the other exports it leaves the chart on screen as it
-// was, and reports a file it cannot write by throwing.
+// TChartDraw's export to a Windows metafile (declared in ChartDraw.h), the
+// picture format the save command offers.  Like the other exports it leaves
+// the chart on screen as it was, and reports a file it cannot write by
+// throwing.
 #include "ChartDraw.h"
 #include "WmfPaintDevice.h"
 
