@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "CentreOnScreen.h"
+#include "ChartPanel.h"
 #include "DrawCommand.h"
 #include "DroppedFile.h"
 #include "Errors.h"
@@ -195,7 +196,7 @@ void TFrmMain::BuildPanels() {
   setAcceptDrops(true);
 
   PanDraw = NewPanel("PanDraw", client);
-  PanDraw->setFixedHeight(313);
+  PanDraw->setFixedHeight(corvan::kChartPanelHeight);
   PanDraw->hide();
   PanDrawLayout = new QVBoxLayout(PanDraw);
   PanDrawLayout->setObjectName(QStringLiteral("PanDrawLayout"));
@@ -337,7 +338,7 @@ void TFrmMain::FormCreate() {
 
 void TFrmMain::FormShow() {
   PanDraw->hide();
-  SetOuterSize(400, 145);
+  SetOuterSize(corvan::kMainWindowOuterWidth, 145);
 }
 
 // The arrays go first, in the order they were made; the texts after them.
@@ -407,7 +408,7 @@ void TFrmMain::btnDrawClick() {
   const std::optional<corvan::DrawnFit> drawn = corvan::RunDrawCommand(state, host_);
   if (!drawn) return;
   PanDraw->show();
-  SetOuterSize(400, 450);
+  SetOuterSize(corvan::kMainWindowOuterWidth, 450);
   ChartDraw->ShowFit(*drawn, PopupYuan.Menu);
   SyncCommandState();
 }
