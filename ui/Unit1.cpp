@@ -20,6 +20,7 @@
 #include "FileDialogFilter.h"
 #include "FitCommand.h"
 #include "GuanYuU.h"
+#include "InfoBackground.h"
 #include "OpenCommand.h"
 #include "OverrideCursor.h"
 #include "Settings.h"
@@ -33,7 +34,6 @@ namespace {
 namespace texts = corvan::texts;
 
 const QColor kGreen(0, 128, 0);
-const QColor kInfoBackground(0xFF, 0xFF, 0xE1);  // the tooltip background
 
 // The window's creation event: FormCreate runs from it, so that an error it
 // raises reaches the top-level error display and the window still opens.
@@ -178,7 +178,7 @@ void TFrmMain::BuildPanels() {
 
   PanMain = NewPanel("PanMain", client);
   QPalette info = PanMain->palette();
-  info.setColor(QPalette::Window, kInfoBackground);
+  info.setColor(QPalette::Window, corvan::kInfoBackground);
   PanMain->setPalette(info);
   PanMain->setAutoFillBackground(true);
   layout->addWidget(PanMain, 1);

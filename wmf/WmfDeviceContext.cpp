@@ -29,9 +29,9 @@ void WmfDeviceContext::Select(Slot slot, char* createRecord) {
   if (replaced >= 0 && !Pinned(slot, replaced)) out_.DeleteObject(replaced);
 }
 
-void WmfDeviceContext::SetTextColor(std::uint32_t rgb) {
-  if (current_.textColor == rgb) return;
-  current_.textColor = rgb;
+void WmfDeviceContext::SetTextColour(std::uint32_t rgb) {
+  if (current_.textColour == rgb) return;
+  current_.textColour = rgb;
   out_.Append(U_WMRSETTEXTCOLOR_set(U_RGB(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)));
 }
 

@@ -25,7 +25,7 @@ class WmfDeviceContext {
   // record for slot; it is freed here in every case.
   void Select(Slot slot, char* createRecord);
   // rgb is a COLORREF: 0x00BBGGRR.
-  void SetTextColor(std::uint32_t rgb);
+  void SetTextColour(std::uint32_t rgb);
   // mode is U_ALTERNATE or U_WINDING.
   void SetPolyFillMode(std::uint16_t mode);
 
@@ -43,7 +43,7 @@ class WmfDeviceContext {
   };
   struct State {
     std::array<Selected, 3> objects;
-    std::optional<std::uint32_t> textColor;
+    std::optional<std::uint32_t> textColour;
     std::optional<std::uint16_t> polyFillMode;
   };
 

@@ -46,19 +46,19 @@ U_POINT16 Point16(const QPoint& point) {
   return U_POINT16{std::int16_t(point.x()), std::int16_t(point.y())};
 }
 
-U_COLORREF Colorref(const QColor& color) {
-  const QColor rgb = color.toRgb();
+U_COLORREF ColourRef(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
   return U_RGB(std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue()));
 }
 
-std::uint32_t ColorrefValue(const QColor& color) {
-  const QColor rgb = color.toRgb();
+std::uint32_t ColourRefValue(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
   return std::uint32_t(rgb.red()) | std::uint32_t(rgb.green()) << 8 | std::uint32_t(rgb.blue()) << 16;
 }
 
 // The colour a brush shows where the format has no counterpart for its
 // style: a gradient is shown in its first colour.
-QColor BrushColor(const QBrush& brush) {
+QColor BrushColour(const QBrush& brush) {
   if (const QGradient* gradient = brush.gradient(); gradient && !gradient->stops().isEmpty())
     return gradient->stops().first().second;
   return brush.color();
@@ -69,7 +69,7 @@ bool Visible(const QPen& pen) {
 }
 
 bool Visible(const QBrush& brush) {
-  return brush.style() != Qt::NoBrush && BrushColor(brush).alpha() != 0;
+  return brush.style() != Qt::NoBrush && BrushColour(brush).alpha() != 0;
 }
 
 // How much the transform enlarges lengths (the geometric mean of its two
@@ -111,12 +111,12 @@ U_PEN WmfPen(const QPen& pen, const QTransform& painterTransform, int unitsPerPi
       default: style |= U_PS_JOIN_ROUND; break;
     }
   }
-  return U_PEN_set(style, width, Colorref(pen.color()));
+  return U_PEN_set(style, width, ColourRef(pen.color()));
 }
 
 U_WLOGBRUSH WmfBrush(const QBrush& brush) {
   if (!Visible(brush)) return U_WLOGBRUSH_set(U_BS_NULL, U_RGB(0, 0, 0), 0);
-  const U_COLORREF color = Colorref(BrushColor(brush));
+  const U_COLORREF colour = ColourRef(BrushColour(brush));
   std::uint16_t hatch = 0;
   switch (brush.style()) {
     case Qt::HorPattern: hatch = U_HS_HORIZONTAL; break;
@@ -125,9 +125,9 @@ U_WLOGBRUSH WmfBrush(const QBrush& brush) {
     case Qt::BDiagPattern: hatch = U_HS_BDIAGONAL; break;
     case Qt::FDiagPattern: hatch = U_HS_FDIAGONAL; break;
     case Qt::DiagCrossPattern: hatch = U_HS_DIAGCROSS; break;
-    default: return U_WLOGBRUSH_set(U_BS_SOLID, color, 0);
+    default: return U_WLOGBRUSH_set(U_BS_SOLID, colour, 0);
   }
-  return U_WLOGBRUSH_set(U_BS_HATCHED, color, hatch);
+  return U_WLOGBRUSH_set(U_BS_HATCHED, colour, hatch);
 }
 
 // A font's face name as the record holds it: at most 31 bytes of GBK.
@@ -381,17 +381,17 @@ void WmfPaintEngine::drawTextItem(const QPointF& origin, const QTextItem& textIt
   const QString text = textItem.text();
   // Qt draws text with the pen, so no pen shows no text.
   if (text.isEmpty() || !Visible(pen_)) return;
-  const QColor color = pen_.color();
+  const QColor colour = pen_.color();
   const QPointF advance(textItem.width(), 0);
   if (pendingText_ && pendingText_->font == textItem.font() && pendingText_->transform == painterTransform_ &&
-      pendingText_->color == color && pendingText_->flags == textItem.renderFlags() &&
+      pendingText_->colour == colour && pendingText_->flags == textItem.renderFlags() &&
       (origin - pendingText_->end).manhattanLength() < 0.5) {
     pendingText_->text += text;
     pendingText_->end = origin + advance;
     return;
   }
   FlushText();
-  pendingText_ = PendingText{text, origin, origin + advance, textItem.font(), painterTransform_, color,
+  pendingText_ = PendingText{text, origin, origin + advance, textItem.font(), painterTransform_, colour,
                              textItem.renderFlags()};
 }
 
@@ -428,7 +428,7 @@ void WmfPaintEngine::WriteText(const PendingText& text) {
   }
   dc_->Select(Slot::Font, U_WMRCREATEFONTINDIRECT_set(wmfFont));
   std::free(wmfFont);
-  dc_->SetTextColor(ColorrefValue(text.color));
+  dc_->SetTextColour(ColourRefValue(text.colour));
 
   const QPointF at = toUnits.map(text.origin);
   out_->Append(U_WMREXTTEXTOUT_set(U_POINT16{Clamp16(at.x()), Clamp16(at.y())}, std::int16_t(bytes.size()), 0,

@@ -77,7 +77,7 @@ class WmfPaintEngine : public QPaintEngine {
     QPointF end;  // where a following run of the same line starts
     QFont font;
     QTransform transform;
-    QColor color;
+    QColor colour;
     QTextItem::RenderFlags flags;
   };
 
