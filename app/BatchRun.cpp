@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ChartDraw.h"
+#include "ChartPanel.h"
 #include "DrawCommand.h"
 #include "Errors.h"
 #include "ExcelWorkbookReader.h"
@@ -23,11 +24,6 @@
 
 namespace corvan {
 namespace {
-
-// The chart panel of the main window: its outer width less the frame, and
-// the panel's height.
-constexpr int kChartWidth = 392;
-constexpr int kChartHeight = 313;
 
 // The settings as the window's edits would take them, except that a refused
 // text ends the run: a script must not get a fit with other settings than it
@@ -69,7 +65,7 @@ int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char
   InstallQuietMessageHandler();
   QApplication app(argc, argv);
   TChartDraw chart;
-  chart.resize(kChartWidth, kChartHeight);
+  chart.resize(BatchChartSize());
   chart.ShowFit(drawn, nullptr);
   if (options.residuals) chart.ShowResidualsView(nullptr);
   const QString path = QString::fromLocal8Bit(options.chartFile.c_str());

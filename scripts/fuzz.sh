@@ -22,7 +22,7 @@ cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz -j"$(
 # faster.  The libgsf leaks are matched by a libgsf frame, which only the
 # slow unwinder finds in a library built without frame pointers.
 text_env=(ASAN_OPTIONS=clear_shadow_mmap_threshold=1073741824)
-workbook_env=(LSAN_OPTIONS=suppressions=$root/automation/libgsf-leaks.supp:fast_unwind_on_malloc=0)
+workbook_env=(LSAN_OPTIONS=suppressions=$root/tests/fuzz/libgsf-leaks.supp:fast_unwind_on_malloc=0)
 
 # run TARGET SEEDS MAX_LEN ENV... [-- EXTRA FLAGS...]
 run() {

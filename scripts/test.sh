@@ -28,7 +28,7 @@ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
 reports=$root/build-asan/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-cat tests/sanitizers/lsan.supp automation/libgsf-leaks.supp >build-asan/lsan.supp
+cat tests/sanitizers/lsan.supp tests/fuzz/libgsf-leaks.supp >build-asan/lsan.supp
 # The slow unwinder walks through the libraries built without frame
 # pointers, so that a suppression can match a frame below them.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:log_path=$reports/asan"

@@ -7,13 +7,12 @@
 #include "AuthorInfo.h"
 #include "CentreOnScreen.h"
 #include "ClickLabel.h"
+#include "InfoBackground.h"
 #include "MessengerLauncher.h"
 #include "Texts.h"
 #include "WindowFrame.h"
 
 namespace {
-
-const QColor kInfoBackground(0xFF, 0xFF, 0xE1);  // the tooltip background
 
 QString U8(const char* text) { return QString::fromUtf8(text); }
 
@@ -53,7 +52,7 @@ void FitLabels(std::initializer_list<QLabel*> labels) {
 
 void MakeLink(ClickLabel* label) {
   QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, kInfoBackground);
+  palette.setColor(QPalette::Window, corvan::kInfoBackground);
   label->setPalette(palette);
   label->setAutoFillBackground(true);
   label->setCursor(Qt::PointingHandCursor);

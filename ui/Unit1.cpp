@@ -13,12 +13,14 @@
 #include <QWindow>
 
 #include "CentreOnScreen.h"
+#include "ChartPanel.h"
 #include "DrawCommand.h"
 #include "DroppedFile.h"
 #include "Errors.h"
 #include "FileDialogFilter.h"
 #include "FitCommand.h"
 #include "GuanYuU.h"
+#include "InfoBackground.h"
 #include "OpenCommand.h"
 #include "OverrideCursor.h"
 #include "Settings.h"
@@ -32,7 +34,6 @@ namespace {
 namespace texts = corvan::texts;
 
 const QColor kGreen(0, 128, 0);
-const QColor kInfoBackground(0xFF, 0xFF, 0xE1);  // the tooltip background
 
 // The window's creation event: FormCreate runs from it, so that an error it
 // raises reaches the top-level error display and the window still opens.
@@ -177,7 +178,7 @@ void TFrmMain::BuildPanels() {
 
   PanMain = NewPanel("PanMain", client);
   QPalette info = PanMain->palette();
-  info.setColor(QPalette::Window, kInfoBackground);
+  info.setColor(QPalette::Window, corvan::kInfoBackground);
   PanMain->setPalette(info);
   PanMain->setAutoFillBackground(true);
   layout->addWidget(PanMain, 1);
@@ -195,7 +196,7 @@ void TFrmMain::BuildPanels() {
   setAcceptDrops(true);
 
   PanDraw = NewPanel("PanDraw", client);
-  PanDraw->setFixedHeight(313);
+  PanDraw->setFixedHeight(corvan::kChartPanelHeight);
   PanDraw->hide();
   PanDrawLayout = new QVBoxLayout(PanDraw);
   PanDrawLayout->setObjectName(QStringLiteral("PanDrawLayout"));
@@ -337,7 +338,7 @@ void TFrmMain::FormCreate() {
 
 void TFrmMain::FormShow() {
   PanDraw->hide();
-  SetOuterSize(400, 145);
+  SetOuterSize(corvan::kMainWindowOuterWidth, 145);
 }
 
 // The arrays go first, in the order they were made; the texts after them.
@@ -407,7 +408,7 @@ void TFrmMain::btnDrawClick() {
   const std::optional<corvan::DrawnFit> drawn = corvan::RunDrawCommand(state, host_);
   if (!drawn) return;
   PanDraw->show();
-  SetOuterSize(400, 450);
+  SetOuterSize(corvan::kMainWindowOuterWidth, 450);
   ChartDraw->ShowFit(*drawn, PopupYuan.Menu);
   SyncCommandState();
 }

@@ -20,12 +20,6 @@
 namespace corvan {
 namespace {
 
-#ifndef CORVAN_HAVE_SOLVER
-TEST(RealSolver, NotPartOfThisBuild) {
-  GTEST_SKIP() << "the solver library is not built in this tree";
-}
-#else
-
 // Any box would mean the fit went another way than this test expects.
 class NoMessagesHost : public UiHost {
  public:
@@ -103,8 +97,6 @@ TEST_F(RealSolverTest, PowerLawFindsAmplitudeAndExponent) {
   EXPECT_EQ(ResultBytes(), PowerLawResultBytes(0.000001f, state_.Coef[0],
                                                state_.Coef[1]));
 }
-
-#endif
 
 }  // namespace
 }  // namespace corvan

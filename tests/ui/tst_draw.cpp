@@ -20,6 +20,7 @@
 #include <cstring>
 #include <optional>
 
+#include "ChartPanel.h"
 #include "CorvanTestMain.h"
 #include "QtDialogs.h"
 #include "Texts.h"
@@ -167,6 +168,7 @@ class TestDraw : public QObject {
   void drawShowsTheLastFit_data();
   void drawShowsTheLastFit();
   void secondDrawKeepsOnePointPerDataPoint();
+  void batchToolDrawsAtTheWindowsChartSize();
   void contextMenusSwitchViewsAndMarks();
   void drawInTheResidualsViewReturnsToTheMeasuredView();
   void drawAfterANewOpenAsksForANewFit();
@@ -289,6 +291,19 @@ void TestDraw::drawShowsTheLastFit() {
   QVERIFY(w().btnDraw->isChecked());
   QVERIFY(w().state.Cmd.drawChecked);
   QVERIFY(w().btnJiSuan->menuAction()->isChecked());
+}
+
+// corvan-fit saves the chart a user saves from the window: the same size,
+// so that ticks, labels and marks fall alike.  The batch tool still keeps
+// its former size; the gap is known and stays visible here until the two
+// are brought together.
+void TestDraw::batchToolDrawsAtTheWindowsChartSize() {
+  OpenFitAndDraw("1 2\n2 3\n3 5\n4 4\n5 6\n");
+  QTRY_COMPARE(w().frameGeometry().size(), QSize(corvan::kMainWindowOuterWidth, 450));
+  QTRY_COMPARE(w().PanDraw->height(), corvan::kChartPanelHeight);
+  QEXPECT_FAIL("", "corvan-fit draws at 392x313, the window's chart is smaller by the "
+               "panel's bevel and larger by the frame it was taken for", Continue);
+  QCOMPARE(w().ChartDraw->size(), corvan::BatchChartSize());
 }
 
 void TestDraw::secondDrawKeepsOnePointPerDataPoint() {

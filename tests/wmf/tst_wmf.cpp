@@ -210,7 +210,7 @@ QByteArray RenderToBytes(QSize size, const std::function<void(QPainter&)>& draw)
   QPainter painter(&device);
   draw(painter);
   painter.end();
-  if (!device.save()) return {};
+  if (device.Save() != WmfPaintDevice::Outcome::Saved) return {};
   QFile file(dir.filePath("picture.wmf"));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -252,7 +252,7 @@ void TstWmf::initTestCase() {
   QCPPainter painter(&device);
   plot.toPainter(&painter, plot.width(), plot.height());
   painter.end();
-  QVERIFY2(device.save(), qPrintable(device.errorString()));
+  QVERIFY2(device.Save() == WmfPaintDevice::Outcome::Saved, qPrintable(device.Reason()));
   QFile file(path_);
   QVERIFY(file.open(QIODevice::ReadOnly));
   bytes_ = file.readAll();
@@ -447,14 +447,13 @@ void TstWmf::unwritableFileFailsWithAReason() {
   QPainter painter(&device);
   painter.drawLine(0, 0, 50, 50);
   painter.end();
-  QVERIFY(!device.save());
-  QVERIFY(device.errorString().startsWith(Utf8(kCannotWriteChart)));
-  QVERIFY(device.errorString().contains(QDir::toNativeSeparators(path)));
+  QCOMPARE(device.Save(), WmfPaintDevice::Outcome::CannotWrite);
+  QVERIFY(!device.Reason().isEmpty());
   QVERIFY(!QFile::exists(path));
 
   WmfPaintDevice neverDrawn(dir_.filePath("blank.wmf"), QSize(100, 80));
-  QVERIFY(!neverDrawn.save());
-  QVERIFY(!neverDrawn.errorString().isEmpty());
+  QCOMPARE(neverDrawn.Save(), WmfPaintDevice::Outcome::NothingDrawn);
+  QVERIFY(!neverDrawn.Reason().isEmpty());
 
   // 16-bit coordinates end at 32767.
   WmfPaintDevice tooLarge(dir_.filePath("huge.wmf"), QSize(40000, 100));
@@ -463,8 +462,8 @@ void TstWmf::unwritableFileFailsWithAReason() {
     QPainter refused(&tooLarge);
     QVERIFY(!refused.isActive());
   }
-  QVERIFY(!tooLarge.save());
-  QVERIFY(tooLarge.errorString().contains("40000"));
+  QCOMPARE(tooLarge.Save(), WmfPaintDevice::Outcome::NothingDrawn);
+  QVERIFY(tooLarge.Reason().contains("40000"));
   QVERIFY(!QFile::exists(dir_.filePath("huge.wmf")));
 }
 

@@ -46,19 +46,19 @@ U_POINT16 Point16(const QPoint& point) {
   return U_POINT16{std::int16_t(point.x()), std::int16_t(point.y())};
 }
 
-U_COLORREF Colorref(const QColor& color) {
-  const QColor rgb = color.toRgb();
+U_COLORREF ColourRef(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
   return U_RGB(std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue()));
 }
 
-std::uint32_t ColorrefValue(const QColor& color) {
-  const QColor rgb = color.toRgb();
+std::uint32_t ColourRefValue(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
   return std::uint32_t(rgb.red()) | std::uint32_t(rgb.green()) << 8 | std::uint32_t(rgb.blue()) << 16;
 }
 
 // The colour a brush shows where the format has no counterpart for its
 // style: a gradient is shown in its first colour.
-QColor BrushColor(const QBrush& brush) {
+QColor BrushColour(const QBrush& brush) {
   if (const QGradient* gradient = brush.gradient(); gradient && !gradient->stops().isEmpty())
     return gradient->stops().first().second;
   return brush.color();
@@ -69,7 +69,7 @@ bool Visible(const QPen& pen) {
 }
 
 bool Visible(const QBrush& brush) {
-  return brush.style() != Qt::NoBrush && BrushColor(brush).alpha() != 0;
+  return brush.style() != Qt::NoBrush && BrushColour(brush).alpha() != 0;
 }
 
 // How much the transform enlarges lengths (the geometric mean of its two
@@ -111,12 +111,12 @@ U_PEN WmfPen(const QPen& pen, const QTransform& painterTransform, int unitsPerPi
       default: style |= U_PS_JOIN_ROUND; break;
     }
   }
-  return U_PEN_set(style, width, Colorref(pen.color()));
+  return U_PEN_set(style, width, ColourRef(pen.color()));
 }
 
 U_WLOGBRUSH WmfBrush(const QBrush& brush) {
   if (!Visible(brush)) return U_WLOGBRUSH_set(U_BS_NULL, U_RGB(0, 0, 0), 0);
-  const U_COLORREF color = Colorref(BrushColor(brush));
+  const U_COLORREF colour = ColourRef(BrushColour(brush));
   std::uint16_t hatch = 0;
   switch (brush.style()) {
     case Qt::HorPattern: hatch = U_HS_HORIZONTAL; break;
@@ -125,9 +125,9 @@ U_WLOGBRUSH WmfBrush(const QBrush& brush) {
     case Qt::BDiagPattern: hatch = U_HS_BDIAGONAL; break;
     case Qt::FDiagPattern: hatch = U_HS_FDIAGONAL; break;
     case Qt::DiagCrossPattern: hatch = U_HS_DIAGCROSS; break;
-    default: return U_WLOGBRUSH_set(U_BS_SOLID, color, 0);
+    default: return U_WLOGBRUSH_set(U_BS_SOLID, colour, 0);
   }
-  return U_WLOGBRUSH_set(U_BS_HATCHED, color, hatch);
+  return U_WLOGBRUSH_set(U_BS_HATCHED, colour, hatch);
 }
 
 // A font's face name as the record holds it: at most 31 bytes of GBK.
@@ -161,13 +161,13 @@ bool WmfPaintEngine::begin(QPaintDevice*) {
   }
   out_ = std::make_unique<WmfRecordStream>(extent, dpi_ * unitsPerPixel_);
   dc_ = std::make_unique<WmfDeviceContext>(*out_);
-  out_->append(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
-  out_->append(U_WMRSETWINDOWORG_set(U_POINT16{0, 0}));
-  out_->append(U_WMRSETWINDOWEXT_set(
+  out_->Append(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+  out_->Append(U_WMRSETWINDOWORG_set(U_POINT16{0, 0}));
+  out_->Append(U_WMRSETWINDOWEXT_set(
       U_POINT16{std::int16_t(extent.width()), std::int16_t(extent.height())}));
-  out_->append(U_WMRSETBKMODE_set(U_TRANSPARENT));
+  out_->Append(U_WMRSETBKMODE_set(U_TRANSPARENT));
   // Qt places text by the left end of its baseline.
-  out_->append(U_WMRSETTEXTALIGN_set(U_TA_BASELINE | U_TA_LEFT | U_TA_NOUPDATECP));
+  out_->Append(U_WMRSETTEXTALIGN_set(U_TA_BASELINE | U_TA_LEFT | U_TA_NOUPDATECP));
   pen_ = QPen();
   brush_ = QBrush();
   painterTransform_ = QTransform();
@@ -181,9 +181,9 @@ bool WmfPaintEngine::begin(QPaintDevice*) {
 
 bool WmfPaintEngine::end() {
   if (!out_) return false;
-  flushText();
-  dc_->finish();
-  metafile_ = out_->finish();
+  FlushText();
+  dc_->Finish();
+  metafile_ = out_->Finish();
   if (metafile_.isEmpty())
     failure_ = QStringLiteral("a metafile record could not be made");
   dc_.reset();
@@ -203,14 +203,14 @@ void WmfPaintEngine::updateState(const QPaintEngineState& state) {
   }
   if (flags & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) {
     // Text held back was drawn under the clip that is going.
-    flushText();
-    updateClip(state);
+    FlushText();
+    UpdateClip(state);
   }
 }
 
 // The format clips to rectangles; a clip of another shape is taken as its
 // bounding rectangle, which only ever shows a little more.
-void WmfPaintEngine::updateClip(const QPaintEngineState& state) {
+void WmfPaintEngine::UpdateClip(const QPaintEngineState& state) {
   const DirtyFlags flags = state.state();
   // Turning clipping off keeps the area, for when it is turned on again.
   if (flags & DirtyClipEnabled) clipEnabled_ = state.isClipEnabled();
@@ -229,28 +229,28 @@ void WmfPaintEngine::updateClip(const QPaintEngineState& state) {
   }
 }
 
-void WmfPaintEngine::applyClip() {
+void WmfPaintEngine::ApplyClip() {
   std::optional<QRect> clip;
   if (clipEnabled_ && clipArea_) clip = clipArea_->intersected(QRect(QPoint(-32768, -32768), QPoint(32767, 32767)));
   if (clip == clipWritten_) return;
-  dc_->setClip(clip);
+  dc_->SetClip(clip);
   clipWritten_ = clip;
 }
 
-void WmfPaintEngine::prepareStroke() {
-  applyClip();
-  dc_->select(Slot::Pen, U_WMRCREATEPENINDIRECT_set(WmfPen(pen_, painterTransform_, unitsPerPixel_)));
+void WmfPaintEngine::PrepareStroke() {
+  ApplyClip();
+  dc_->Select(Slot::Pen, U_WMRCREATEPENINDIRECT_set(WmfPen(pen_, painterTransform_, unitsPerPixel_)));
 }
 
-void WmfPaintEngine::prepareFill(bool withOutline, Qt::FillRule rule) {
-  applyClip();
+void WmfPaintEngine::PrepareFill(bool withOutline, Qt::FillRule rule) {
+  ApplyClip();
   const U_PEN pen = withOutline ? WmfPen(pen_, painterTransform_, unitsPerPixel_) : NullPen();
-  dc_->select(Slot::Pen, U_WMRCREATEPENINDIRECT_set(pen));
-  dc_->select(Slot::Brush, U_WMRCREATEBRUSHINDIRECT_set(WmfBrush(brush_)));
-  dc_->setPolyFillMode(rule == Qt::WindingFill ? U_WINDING : U_ALTERNATE);
+  dc_->Select(Slot::Pen, U_WMRCREATEPENINDIRECT_set(pen));
+  dc_->Select(Slot::Brush, U_WMRCREATEBRUSHINDIRECT_set(WmfBrush(brush_)));
+  dc_->SetPolyFillMode(rule == Qt::WindingFill ? U_WINDING : U_ALTERNATE);
 }
 
-WmfPaintEngine::Polygon16 WmfPaintEngine::toUnits(const QPolygonF& polygon,
+WmfPaintEngine::Polygon16 WmfPaintEngine::ToUnits(const QPolygonF& polygon,
                                                   const QTransform& transform) const {
   Polygon16 points;
   points.reserve(std::size_t(polygon.size()));
@@ -263,11 +263,11 @@ WmfPaintEngine::Polygon16 WmfPaintEngine::toUnits(const QPolygonF& polygon,
   return points;
 }
 
-void WmfPaintEngine::writePolyline(const Polygon16& points) {
+void WmfPaintEngine::WritePolyline(const Polygon16& points) {
   if (points.empty()) return;
   if (points.size() == 1) {
     // A zero-length line still shows its pen's dot.
-    writePolyline({points.front(), points.front() + QPoint(1, 0)});
+    WritePolyline({points.front(), points.front() + QPoint(1, 0)});
     return;
   }
   for (std::size_t start = 0; start + 1 < points.size(); start += kPolylineChunk - 1) {
@@ -275,11 +275,11 @@ void WmfPaintEngine::writePolyline(const Polygon16& points) {
     std::vector<U_POINT16> chunk;
     chunk.reserve(count);
     for (std::size_t i = 0; i < count; ++i) chunk.push_back(Point16(points[start + i]));
-    out_->append(U_WMRPOLYLINE_set(std::uint16_t(count), chunk.data()));
+    out_->Append(U_WMRPOLYLINE_set(std::uint16_t(count), chunk.data()));
   }
 }
 
-void WmfPaintEngine::writePolygons(const std::vector<Polygon16>& polygons) {
+void WmfPaintEngine::WritePolygons(const std::vector<Polygon16>& polygons) {
   std::vector<U_POINT16> points;
   std::vector<std::uint16_t> counts;
   for (const Polygon16& polygon : polygons) {
@@ -291,44 +291,44 @@ void WmfPaintEngine::writePolygons(const std::vector<Polygon16>& polygons) {
   }
   if (counts.empty()) return;
   if (counts.size() == 1)
-    out_->append(U_WMRPOLYGON_set(counts.front(), points.data()));
+    out_->Append(U_WMRPOLYGON_set(counts.front(), points.data()));
   else
-    out_->append(U_WMRPOLYPOLYGON_set(std::uint16_t(counts.size()), counts.data(), points.data()));
+    out_->Append(U_WMRPOLYPOLYGON_set(std::uint16_t(counts.size()), counts.data(), points.data()));
 }
 
-bool WmfPaintEngine::axisAligned() const {
+bool WmfPaintEngine::AxisAligned() const {
   return toUnits_.type() <= QTransform::TxScale;
 }
 
 void WmfPaintEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) {
-  flushText();
+  FlushText();
   const QPolygonF polygon(QList<QPointF>(points, points + pointCount));
   if (mode == PolylineMode) {
     if (!Visible(pen_)) return;
-    prepareStroke();
-    writePolyline(toUnits(polygon, toUnits_));
+    PrepareStroke();
+    WritePolyline(ToUnits(polygon, toUnits_));
     return;
   }
   if (!Visible(pen_) && !Visible(brush_)) return;
-  prepareFill(true, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-  writePolygons({toUnits(polygon, toUnits_)});
+  PrepareFill(true, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+  WritePolygons({ToUnits(polygon, toUnits_)});
 }
 
 void WmfPaintEngine::drawLines(const QLineF* lines, int lineCount) {
-  flushText();
+  FlushText();
   if (!Visible(pen_) || lineCount <= 0) return;
-  prepareStroke();
+  PrepareStroke();
   // Segments that meet end to start make one polyline.
   QPolygonF run;
   for (int i = 0; i < lineCount; ++i) {
     if (!run.isEmpty() && run.last() != lines[i].p1()) {
-      writePolyline(toUnits(run, toUnits_));
+      WritePolyline(ToUnits(run, toUnits_));
       run.clear();
     }
     if (run.isEmpty()) run << lines[i].p1();
     run << lines[i].p2();
   }
-  writePolyline(toUnits(run, toUnits_));
+  WritePolyline(ToUnits(run, toUnits_));
 }
 
 void WmfPaintEngine::drawRects(const QRectF* rects, int rectCount) {
@@ -340,22 +340,22 @@ void WmfPaintEngine::drawRects(const QRectF* rects, int rectCount) {
 }
 
 void WmfPaintEngine::drawEllipse(const QRectF& rect) {
-  flushText();
-  if (!axisAligned()) {
+  FlushText();
+  if (!AxisAligned()) {
     QPainterPath path;
     path.addEllipse(rect);
     drawPath(path);
     return;
   }
   if (!Visible(pen_) && !Visible(brush_)) return;
-  prepareFill(true, Qt::OddEvenFill);
+  PrepareFill(true, Qt::OddEvenFill);
   const QRectF units = toUnits_.mapRect(rect);
-  out_->append(U_WMRELLIPSE_set(U_RECT16{Clamp16(units.left()), Clamp16(units.top()),
+  out_->Append(U_WMRELLIPSE_set(U_RECT16{Clamp16(units.left()), Clamp16(units.top()),
                                          Clamp16(units.right()), Clamp16(units.bottom())}));
 }
 
 void WmfPaintEngine::drawPath(const QPainterPath& path) {
-  flushText();
+  FlushText();
   const bool stroke = Visible(pen_);
   const bool fill = Visible(brush_);
   if (path.isEmpty() || (!stroke && !fill)) return;
@@ -365,47 +365,47 @@ void WmfPaintEngine::drawPath(const QPainterPath& path) {
   bool allClosed = true;
   for (const QPolygonF& subpath : subpaths) {
     allClosed = allClosed && subpath.size() > 2 && subpath.isClosed();
-    polygons.push_back(toUnits(subpath, QTransform()));
+    polygons.push_back(ToUnits(subpath, QTransform()));
   }
   if (fill) {
     // Closed outlines can be drawn by the same records that fill them.
-    prepareFill(stroke && allClosed, path.fillRule());
-    writePolygons(polygons);
+    PrepareFill(stroke && allClosed, path.fillRule());
+    WritePolygons(polygons);
     if (!stroke || allClosed) return;
   }
-  prepareStroke();
-  for (const Polygon16& polygon : polygons) writePolyline(polygon);
+  PrepareStroke();
+  for (const Polygon16& polygon : polygons) WritePolyline(polygon);
 }
 
 void WmfPaintEngine::drawTextItem(const QPointF& origin, const QTextItem& textItem) {
   const QString text = textItem.text();
   // Qt draws text with the pen, so no pen shows no text.
   if (text.isEmpty() || !Visible(pen_)) return;
-  const QColor color = pen_.color();
+  const QColor colour = pen_.color();
   const QPointF advance(textItem.width(), 0);
   if (pendingText_ && pendingText_->font == textItem.font() && pendingText_->transform == painterTransform_ &&
-      pendingText_->color == color && pendingText_->flags == textItem.renderFlags() &&
+      pendingText_->colour == colour && pendingText_->flags == textItem.renderFlags() &&
       (origin - pendingText_->end).manhattanLength() < 0.5) {
     pendingText_->text += text;
     pendingText_->end = origin + advance;
     return;
   }
-  flushText();
-  pendingText_ = PendingText{text, origin, origin + advance, textItem.font(), painterTransform_, color,
+  FlushText();
+  pendingText_ = PendingText{text, origin, origin + advance, textItem.font(), painterTransform_, colour,
                              textItem.renderFlags()};
 }
 
-void WmfPaintEngine::flushText() {
+void WmfPaintEngine::FlushText() {
   if (!pendingText_) return;
   const PendingText text = std::move(*pendingText_);
   pendingText_.reset();
-  writeText(text);
+  WriteText(text);
 }
 
-void WmfPaintEngine::writeText(const PendingText& text) {
+void WmfPaintEngine::WriteText(const PendingText& text) {
   const QByteArray bytes = WmfGbkBytes(text.text, kMaxTextBytes);
   if (bytes.isEmpty()) return;
-  applyClip();
+  ApplyClip();
 
   const QTransform toUnits = text.transform * QTransform::fromScale(unitsPerPixel_, unitsPerPixel_);
   const QFont& font = text.font;
@@ -423,15 +423,15 @@ void WmfPaintEngine::writeText(const PendingText& text) {
       (font.strikeOut() || (text.flags & QTextItem::StrikeOut)) ? 1 : 0, kGb2312Charset, U_OUT_DEFAULT_PRECIS,
       U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>(faceName.constData()));
   if (wmfFont == nullptr) {
-    out_->append(nullptr);
+    out_->Append(nullptr);
     return;
   }
-  dc_->select(Slot::Font, U_WMRCREATEFONTINDIRECT_set(wmfFont));
+  dc_->Select(Slot::Font, U_WMRCREATEFONTINDIRECT_set(wmfFont));
   std::free(wmfFont);
-  dc_->setTextColor(ColorrefValue(text.color));
+  dc_->SetTextColour(ColourRefValue(text.colour));
 
   const QPointF at = toUnits.map(text.origin);
-  out_->append(U_WMREXTTEXTOUT_set(U_POINT16{Clamp16(at.x()), Clamp16(at.y())}, std::int16_t(bytes.size()), 0,
+  out_->Append(U_WMREXTTEXTOUT_set(U_POINT16{Clamp16(at.x()), Clamp16(at.y())}, std::int16_t(bytes.size()), 0,
                                    bytes.constData(), nullptr, U_RECT16{0, 0, 0, 0}));
 }
 
@@ -446,8 +446,8 @@ void WmfPaintEngine::drawImage(const QRectF& target, const QImage& image, const 
   const QRect sourceRect = source.toAlignedRect().intersected(image.rect());
   const QRect dest = toUnits_.mapRect(target).toAlignedRect();
   if (sourceRect.isEmpty() || dest.isEmpty()) return;
-  flushText();
-  applyClip();
+  FlushText();
+  ApplyClip();
 
   QImage flat(sourceRect.size(), QImage::Format_RGBA8888);
   flat.fill(Qt::white);
@@ -462,13 +462,13 @@ void WmfPaintEngine::drawImage(const QRectF& target, const QImage& image, const 
   if (RGBA_to_DIB(&pixels, &pixelBytes, &colorTable, &colors, reinterpret_cast<const char*>(flat.constBits()),
                   flat.width(), flat.height(), int(flat.bytesPerLine()), U_BCBM_COLOR24, U_CT_NO,
                   U_ROW_ORDER_INVERT) != 0) {
-    out_->append(nullptr);
+    out_->Append(nullptr);
     return;
   }
   const U_BITMAPINFOHEADER header =
       bitmapinfoheader_set(flat.width(), flat.height(), 1, U_BCBM_COLOR24, U_BI_RGB, pixelBytes, 0, 0, 0, 0);
   U_BITMAPINFO* info = bitmapinfo_set(header, nullptr);
-  out_->append(U_WMRSTRETCHDIB_set(
+  out_->Append(U_WMRSTRETCHDIB_set(
       U_POINT16{Clamp16(dest.x()), Clamp16(dest.y())}, U_POINT16{Clamp16(dest.width()), Clamp16(dest.height())},
       U_POINT16{0, 0}, U_POINT16{std::int16_t(flat.width()), std::int16_t(flat.height())}, U_DIB_RGB_COLORS,
       U_SRCCOPY, info, pixelBytes, pixels));

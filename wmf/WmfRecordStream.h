@@ -23,22 +23,22 @@ class WmfRecordStream {
   // Appends a record made by a libUEMF builder and frees it.  A null
   // record (the builder could not make it) marks the stream as failed, so
   // that a picture with a hole in it is never reported as written.
-  void append(char* record);
+  void Append(char* record);
 
   // Appends a record that creates a pen, brush or font and gives back the
   // lowest free slot of the object table, as the format requires.  Returns
   // -1 (and marks the stream failed) when record is null.
-  int createObject(char* record);
+  int CreateObject(char* record);
   // Appends the record that frees slot handle of the object table.
-  void deleteObject(int handle);
+  void DeleteObject(int handle);
 
   // Objects created and not yet deleted.
-  int liveObjects() const { return liveObjects_; }
-  bool failed() const { return failed_; }
+  int LiveObjects() const { return liveObjects_; }
+  bool Failed() const { return failed_; }
 
   // Appends the end-of-file record, fills in the header and returns the
   // whole file; empty when any record failed.
-  QByteArray finish();
+  QByteArray Finish();
 
  private:
   // libUEMF's table of object slots, which hands out the lowest free one.

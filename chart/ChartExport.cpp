@@ -1,7 +1,7 @@
-// Writing the chart to picture files through Qt's own writers.  Every export
-// draws the chart as it shows now at the widget's size, then lays the widget
-// out again, so that the chart on screen stays as it was whether the write
-// succeeds or not.
+// TChartDraw's exports through Qt's own writers (declared in ChartDraw.h).
+// Every export draws the chart as it shows now at the widget's size, then
+// lays the widget out again, so that the chart on screen stays as it was
+// whether the write succeeds or not.
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>

@@ -42,6 +42,10 @@ class TChartDraw : public QCustomPlot {
   QMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(QMenu* menu);
 
+  // The exports, kept apart from the drawing: ChartExport.cpp writes
+  // through Qt's own picture writers and the clipboard, ChartMetafile.cpp
+  // through the metafile paint device.
+  //
   // Write the chart as it shows now (view, titles, axes, footer, marks),
   // covering the widget's area.  A file that cannot be written throws
   // corvan::Error("无法保存图像：" + path); the chart stays as it was.
@@ -68,6 +72,7 @@ class TChartDraw : public QCustomPlot {
  private:
   void EnterView(bool residuals);
   void FitAxis(QCPAxis* axis, bool horizontal, const std::initializer_list<ChartSeries*>& series);
+  // The one message of every export that fails, whatever the cause.
   [[noreturn]] void ThrowCannotWrite(const QString& path) const;
   // Draws the chart as SVG into device, which must be open for writing.
   bool WriteSvg(QIODevice* device);

@@ -23,18 +23,18 @@ class WmfDeviceContext {
 
   // createRecord is a libUEMF create-pen, create-brush or create-font
   // record for slot; it is freed here in every case.
-  void select(Slot slot, char* createRecord);
+  void Select(Slot slot, char* createRecord);
   // rgb is a COLORREF: 0x00BBGGRR.
-  void setTextColor(std::uint32_t rgb);
+  void SetTextColour(std::uint32_t rgb);
   // mode is U_ALTERNATE or U_WINDING.
-  void setPolyFillMode(std::uint16_t mode);
+  void SetPolyFillMode(std::uint16_t mode);
 
   // Replaces the clip by rect (in logical units), or removes it.
-  void setClip(const std::optional<QRect>& rect);
+  void SetClip(const std::optional<QRect>& rect);
 
   // Removes the clip and deletes every object still alive, so that the
   // file ends with an empty object table.
-  void finish();
+  void Finish();
 
  private:
   struct Selected {
@@ -43,13 +43,13 @@ class WmfDeviceContext {
   };
   struct State {
     std::array<Selected, 3> objects;
-    std::optional<std::uint32_t> textColor;
+    std::optional<std::uint32_t> textColour;
     std::optional<std::uint16_t> polyFillMode;
   };
 
-  void save();
-  void restore();
-  bool pinned(Slot slot, int handle) const;
+  void Save();
+  void Restore();
+  bool Pinned(Slot slot, int handle) const;
 
   WmfRecordStream& out_;
   State current_;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "ChartTicker.h"
+#include "InfoBackground.h"
 #include "Texts.h"
 
 namespace {
 
-// The system palette's colours the chart uses (clInfoBk, clGreen, ...).
-const QColor kInfoBk(255, 255, 225);
+// The system palette's colours the chart uses (clGreen, clRed, ...).
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
@@ -96,7 +96,7 @@ TChartDraw::TChartDraw(QWidget* parent)
       title_(new ChartText(this, QString::fromUtf8(corvan::texts::kChartTitle), TitleFont(), kGreen)),
       footer_(new ChartText(this, QString::fromUtf8(corvan::texts::kFooterStart), TitleFont(), kGreen)) {
   namespace t = corvan::texts;
-  setBackground(kInfoBk);
+  setBackground(corvan::kInfoBackground);
   axisRect()->setBackground(Qt::NoBrush);  // the back wall lets the chart's colour through
   legend->setVisible(false);
   // A click gives the chart the keyboard focus for its copy key; Tab passes

@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "InParts.h"
+#include "InfoBackground.h"
 #include "NumberFormat.h"
 
 namespace {
@@ -22,7 +23,6 @@ constexpr double kMarkerSize = 5.0;
 // Space around a mark's text inside its box, and between two marks.
 constexpr double kMarkPadding = 2.0;
 constexpr double kMarkGap = 4.0;
-const QColor kMarkBox(255, 255, 225);  // clInfoBk
 
 QString MarkText(double value) {
   return QString::fromStdString(corvan::FormatFloat(ChartSeries::kMarkPattern, value));
@@ -606,7 +606,7 @@ void ChartSeries::DrawMarks(QCPPainter* painter) const {
   painter->setClipRect(mParentPlot->viewport());
   painter->setFont(marksFont_);
   painter->setPen(QPen(Qt::black, 1));
-  painter->setBrush(kMarkBox);
+  painter->setBrush(corvan::kInfoBackground);  // the box behind a mark
   for (const Mark& mark : marks) {
     painter->drawLine(mark.point, QPointF(mark.point.x(), mark.box.bottom()));
     painter->drawRect(mark.box);

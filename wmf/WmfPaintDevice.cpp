@@ -1,9 +1,7 @@
 #include "WmfPaintDevice.h"
 
-#include "Texts.h"
 #include "WmfPaintEngine.h"
 
-#include <QDir>
 #include <QSaveFile>
 #include <climits>
 
@@ -17,31 +15,30 @@ WmfPaintDevice::~WmfPaintDevice() = default;
 
 QPaintEngine* WmfPaintDevice::paintEngine() const { return engine_.get(); }
 
-bool WmfPaintDevice::save() {
-  const QString prefix = QString::fromUtf8(corvan::texts::kCannotWriteChart) + QDir::toNativeSeparators(fileName_);
-  const QByteArray bytes = engine_->metafile();
+WmfPaintDevice::Outcome WmfPaintDevice::Save() {
   if (engine_->isActive()) {
-    error_ = prefix + QStringLiteral(" (the picture is still being drawn)");
-    return false;
+    reason_ = QStringLiteral("the picture is still being drawn");
+    return Outcome::NothingDrawn;
   }
+  const QByteArray bytes = engine_->Metafile();
   if (bytes.isEmpty()) {
-    const QString why = engine_->failure();
-    error_ = prefix + QStringLiteral(" (%1)").arg(why.isEmpty() ? QStringLiteral("nothing was drawn") : why);
-    return false;
+    const QString why = engine_->Failure();
+    reason_ = why.isEmpty() ? QStringLiteral("nothing was drawn") : why;
+    return Outcome::NothingDrawn;
   }
   // Written aside and renamed over the target, so a failed save never
   // leaves half a picture where an older one was.
   QSaveFile file(fileName_);
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    error_ = prefix + QStringLiteral(" (%1)").arg(file.errorString());
-    return false;
+    reason_ = file.errorString();
+    return Outcome::CannotWrite;
   }
-  error_.clear();
-  return true;
+  reason_.clear();
+  return Outcome::Saved;
 }
 
-QString WmfPaintDevice::errorString() const { return error_; }
+QString WmfPaintDevice::Reason() const { return reason_; }
 
 int WmfPaintDevice::metric(PaintDeviceMetric metric) const {
   switch (metric) {

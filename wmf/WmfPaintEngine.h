@@ -63,9 +63,9 @@ class WmfPaintEngine : public QPaintEngine {
 
   // The whole file once the painter has ended; empty before that, and when
   // the picture could not be recorded (too large, or a record failed).
-  QByteArray metafile() const { return metafile_; }
-  // Why metafile() is empty, for the user.
-  QString failure() const { return failure_; }
+  QByteArray Metafile() const { return metafile_; }
+  // Why Metafile() is empty, for the user.
+  QString Failure() const { return failure_; }
 
  private:
   using Polygon16 = std::vector<QPoint>;
@@ -77,21 +77,21 @@ class WmfPaintEngine : public QPaintEngine {
     QPointF end;  // where a following run of the same line starts
     QFont font;
     QTransform transform;
-    QColor color;
+    QColor colour;
     QTextItem::RenderFlags flags;
   };
 
-  void flushText();
-  void writeText(const PendingText& text);
+  void FlushText();
+  void WriteText(const PendingText& text);
 
-  void prepareStroke();
-  void prepareFill(bool withOutline, Qt::FillRule rule);
-  void applyClip();
-  void updateClip(const QPaintEngineState& state);
-  Polygon16 toUnits(const QPolygonF& polygon, const QTransform& transform) const;
-  void writePolyline(const Polygon16& points);
-  void writePolygons(const std::vector<Polygon16>& polygons);
-  bool axisAligned() const;
+  void PrepareStroke();
+  void PrepareFill(bool withOutline, Qt::FillRule rule);
+  void ApplyClip();
+  void UpdateClip(const QPaintEngineState& state);
+  Polygon16 ToUnits(const QPolygonF& polygon, const QTransform& transform) const;
+  void WritePolyline(const Polygon16& points);
+  void WritePolygons(const std::vector<Polygon16>& polygons);
+  bool AxisAligned() const;
 
   QSize size_;
   int dpi_;

@@ -50,7 +50,7 @@ WmfRecordStream::WmfRecordStream(QSize extent, int unitsPerInch) : handles_(std:
 
 WmfRecordStream::~WmfRecordStream() = default;
 
-void WmfRecordStream::append(char* record) {
+void WmfRecordStream::Append(char* record) {
   if (record == nullptr) {
     failed_ = true;
     return;
@@ -61,29 +61,29 @@ void WmfRecordStream::append(char* record) {
   std::free(record);
 }
 
-int WmfRecordStream::createObject(char* record) {
+int WmfRecordStream::CreateObject(char* record) {
   std::uint32_t slot = 0;
   if (record == nullptr || handles_->table == nullptr || wmf_htable_insert(&slot, handles_->table) != 0) {
     std::free(record);
     failed_ = true;
     return -1;
   }
-  append(record);
+  Append(record);
   ++liveObjects_;
   // The table counts from 1, the file from 0.
   tableSize_ = qMax(tableSize_, int(handles_->table->peak));
   return int(slot) - 1;
 }
 
-void WmfRecordStream::deleteObject(int handle) {
+void WmfRecordStream::DeleteObject(int handle) {
   if (handle < 0 || handles_->table == nullptr) return;
   std::uint32_t slot = std::uint32_t(handle);
-  append(wdeleteobject_set(&slot, handles_->table));
+  Append(wdeleteobject_set(&slot, handles_->table));
   --liveObjects_;
 }
 
-QByteArray WmfRecordStream::finish() {
-  append(U_WMREOF_set());
+QByteArray WmfRecordStream::Finish() {
+  Append(U_WMREOF_set());
   if (failed_ || bytes_.size() % 2 != 0 || tableSize_ > UINT16_MAX) return {};
   char* header = bytes_.data() + U_SIZE_WMRPLACEABLE;
   const std::uint32_t fileWords = std::uint32_t(bytes_.size() - U_SIZE_WMRPLACEABLE) / 2;

@@ -6,9 +6,11 @@
 //   QCPPainter painter(&device);
 //   plot->toPainter(&painter, width, height);
 //   painter.end();
-//   if (!device.save()) ... device.errorString() ...
+//   if (device.Save() != WmfPaintDevice::Outcome::Saved) ... device.Reason() ...
 //
-// Nothing touches the disk before save(), so a failed save leaves no file.
+// Nothing touches the disk before Save(), so a failed save leaves no file.
+// The device speaks to programs, not to users: it says what went wrong in
+// plain terms, and the caller words the message its users read.
 #pragma once
 
 #include <QPaintDevice>
@@ -26,12 +28,20 @@ class WmfPaintDevice : public QPaintDevice {
 
   QPaintEngine* paintEngine() const override;
 
+  enum class Outcome {
+    Saved,
+    // The painter has not ended, never began, or the picture could not be
+    // recorded (larger than 16-bit coordinates hold, or a record failed).
+    NothingDrawn,
+    // The file could not be created, written or put in place.
+    CannotWrite,
+  };
+
   // Writes the file once the painter has ended, replacing any file of that
-  // name.  Returns false, with errorString() saying why ("无法保存图像："
-  // with the file name and the cause), when nothing was drawn or the file
-  // cannot be created or written.
-  bool save();
-  QString errorString() const;
+  // name.  On failure Reason() gives the recorder's or the system's own
+  // words for it, without the file name.
+  Outcome Save();
+  QString Reason() const;
 
  protected:
   int metric(PaintDeviceMetric metric) const override;
@@ -40,6 +50,6 @@ class WmfPaintDevice : public QPaintDevice {
   QString fileName_;
   QSize size_;
   int dpi_;
-  QString error_;
+  QString reason_;
   std::unique_ptr<WmfPaintEngine> engine_;
 };
