@@ -96,22 +96,20 @@ int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv
 
   automation::BuiltinServerFactory servers;
   automation::ExcelWorkbookReader workbooks(servers);
-  OpenChosenFile(state, host, &workbooks, options.dataFile);
-  if (!state.Data) return kBatchOtherError;  // the reader has said why
+  if (OpenChosenFile(state, host, &workbooks, options.dataFile) != CommandOutcome::Done) {
+    return kBatchOtherError;  // the reader has said why
+  }
   if (options.mode == BatchOptions::Mode::Points) {
     PrintPoints(state);
     return 0;
   }
 
   LibrarySolverLoader loader;
-  const bool power = options.mode == BatchOptions::Mode::PowerLaw;
-  if (power) {
-    RunPowerLawFit(state, host, loader);
-  } else {
-    RunPolynomialFit(state, host, loader);
-  }
-  // A fit that refused its data said so in a notice and set no flag.
-  if (!state.Cmd.jiSuanChecked) return kBatchDataError;
+  const CommandOutcome fit = options.mode == BatchOptions::Mode::PowerLaw
+                                 ? RunPowerLawFit(state, host, loader)
+                                 : RunPolynomialFit(state, host, loader);
+  // A fit refuses only data it cannot use, and has said why.
+  if (fit != CommandOutcome::Done) return kBatchDataError;
 
   const std::optional<DrawnFit> drawn = RunDrawCommand(state, host);
   if (!drawn) return kBatchOtherError;

@@ -153,7 +153,7 @@ class FitCommandTest : public ::testing::Test {
 TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
   LibrarySolverLoader loader(QString::fromStdString(fittest::kStubDir));
   WriteEarlierResult();
-  RunPolynomialFit(state_, host_, loader);
+  EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Done);
 
   // x[0] + 10 y[2]; MMax + JindDu; then 100 k + count for k = 2 and 3.
   EXPECT_THAT(Coef(), ElementsAre(1.0f + 90.0f, 3.0f + 0.000001f, 203, 303));
@@ -170,7 +170,7 @@ TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
 
 TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
   LibrarySolverLoader loader(QString::fromStdString(fittest::kStubDir));
-  RunPowerLawFit(state_, host_, loader);
+  EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Done);
 
   std::vector<float> lnX, lnY;
   for (float v : {1.0f, 2.0f, 4.0f}) lnX.push_back(std::log(double{v}));
@@ -259,8 +259,8 @@ TEST_F(FitCommandTest, WithoutADataSetOnlyANotice) {
   // The folder has no library: any attempt to load would raise.
   LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
 
-  RunPolynomialFit(state_, host_, loader);
-  RunPowerLawFit(state_, host_, loader);
+  EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Refused);
+  EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
   EXPECT_THAT(host_.notices,
               ElementsAre(texts::kNoDataLoaded, texts::kNoDataLoaded));
@@ -279,8 +279,8 @@ TEST_F(FitCommandTest, WithoutACoefficientArrayOnlyANotice) {
   // The folder has no library: any attempt to load would raise.
   LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
 
-  RunPolynomialFit(state_, host_, loader);
-  RunPowerLawFit(state_, host_, loader);
+  EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Refused);
+  EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
   EXPECT_THAT(host_.notices, ElementsAre(texts::kNoHighestPower, texts::kNoHighestPower));
   EXPECT_EQ(FlagTuple(state_.Cmd), flags);
@@ -315,7 +315,7 @@ TEST_F(FitCommandTest, PowerLawRefusesPointsWithoutLogarithms) {
     // The folder has no library: a load before the check would raise.
     LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
 
-    RunPowerLawFit(state_, host_, loader);
+    EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
     EXPECT_THAT(host_.notices,
                 ElementsAre(std::string(texts::kPowerLawNotPositiveHead) +
