@@ -33,12 +33,10 @@ constexpr int kChartHeight = 313;
 // text ends the run: a script must not get a fit with other settings than it
 // asked for.
 bool ApplySettings(const BatchOptions& options, WindowState& state) {
-  const int32_t mmax = StrToInt(options.degreeText);
-  if (mmax <= 0 || mmax >= 10) {
+  if (!TakeHighestPower(state, options.degreeText)) {
     std::fprintf(stderr, "%s\n", texts::kBadHighestPower);
     return false;
   }
-  AcceptHighestPower(state, mmax);
   try {
     state.JindDu = StrToFloat(options.precisionText);
   } catch (const ConversionError&) {

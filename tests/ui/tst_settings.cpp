@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "CorvanTestMain.h"
+#include "Settings.h"
 #include "Texts.h"
 #include "Unit1.h"
 
@@ -196,7 +197,7 @@ void TestSettings::keyFiltersDiscardOtherCharacters_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<QString>("text");  // the text after the key, caret at the end
   const QString one = QStringLiteral("1");
-  const QString precision = U8(corvan::texts::kInitialPrecision);
+  const QString precision = U8(corvan::kInitialPrecision);
   QTest::newRow("power: letter") << "EditMMax" << int(Qt::Key_A) << one;
   QTest::newRow("power: point") << "EditMMax" << int(Qt::Key_Period) << one;
   QTest::newRow("power: minus") << "EditMMax" << int(Qt::Key_Minus) << one;
