@@ -21,6 +21,8 @@ struct CommandState {
   bool drawChecked = false;    // btnDraw.Checked
   bool jiSuanEnabled = false;  // btnJiSuan.Enabled
   bool drawEnabled = false;    // btnDraw.Enabled
+
+  bool operator==(const CommandState&) const = default;
 };
 
 struct WindowState {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OpenCommand.h"
-#include "RecordingHost.h"
+#include "../RecordingHost.h"
 #include "Texts.h"
 
 namespace {
