@@ -107,7 +107,8 @@ void TestSettings::acceptedPowerZeroesCoefAndWithdrawsTheFit() {
   window_->EditMMax->selectAll();
   QTest::keyClicks(window_->EditMMax, QStringLiteral("3"));
   window_->state.Coef[2] = 7.0f;
-  window_->state.Cmd = {true, true, true, false, true, true, true};
+  window_->state.Cmd = {.openChecked = true, .jiSuanChecked = true, .multiChecked = true,
+                        .drawChecked = true, .jiSuanEnabled = true, .drawEnabled = true};
   window_->SyncCommandState();
   QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
 
