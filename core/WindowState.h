@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "DataSet.h"
+#include "PointColumns.h"
 
 namespace corvan {
 

@@ -57,7 +57,7 @@ class HostileFileTest : public ::testing::Test {
   // file that loads are (firstX + r, 2 (firstX + r)).
   void ExpectEach(const std::vector<HostileCase>& cases, const std::string& name, float firstX) {
     automation::BuiltinServerFactory factory;
-    automation::ExcelWorkbookReader reader(factory, automation::NumberFormat{});
+    automation::ExcelWorkbookReader reader(factory, automation::NumberSeparators{});
     for (const HostileCase& c : cases) {
       SCOPED_TRACE(c.why);
       const std::filesystem::path path = Write(c.file, name);

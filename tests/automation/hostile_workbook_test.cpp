@@ -173,7 +173,7 @@ TEST_F(HostileWorkbook, LoadsWhatIsThereOrEndsAsADamagedFile) {
 // damaged file, all with exit code 0.
 TEST_F(HostileWorkbook, FuzzRegressionsEndAsAnyFileMay) {
   corvan::automation::BuiltinServerFactory factory;
-  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberFormat{});
+  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberSeparators{});
   const fs::path regressions = fs::path(CORVAN_XLS_FIXTURES) / "../../fuzz/workbook/regressions";
   int count = 0;
   for (const auto& entry : fs::directory_iterator(regressions)) {

@@ -14,7 +14,7 @@ namespace {
 using corvan::WindowState;
 using corvan::automation::ErrorCode;
 using corvan::automation::ExcelWorkbookReader;
-using corvan::automation::NumberFormat;
+using corvan::automation::NumberSeparators;
 using corvan::automation::Variant;
 using corvan::testing::RecordingHost;
 using corvan::testing::ProcessEnded;
@@ -34,7 +34,7 @@ struct ReaderRun {
 std::string Read(const ServerScript& script, ReaderRun& run) {
   RecordingFactory factory(script, run.log);
   RecordingHost host(run.log);
-  ExcelWorkbookReader reader(factory, NumberFormat{});
+  ExcelWorkbookReader reader(factory, NumberSeparators{});
   try {
     reader.ReadExcelData(run.state, host, kPath);
     return "returned";

@@ -18,7 +18,7 @@ namespace {
 using corvan::WindowState;
 using corvan::automation::BuiltinServerFactory;
 using corvan::automation::ExcelWorkbookReader;
-using corvan::automation::NumberFormat;
+using corvan::automation::NumberSeparators;
 using corvan::automation::VariantConversionError;
 using corvan::automation::WorkbookFileError;
 using corvan::testing::RecordingHost;
@@ -134,7 +134,7 @@ TEST_P(WorkbookFixture, ReadsAsExpected) {
   const FixtureCase& c = GetParam();
   BuiltinServerFactory factory;
   RecordingHost host;
-  ExcelWorkbookReader reader(factory, NumberFormat{});
+  ExcelWorkbookReader reader(factory, NumberSeparators{});
   WindowState state;
   const std::string path = std::string(c.folder) + "/" + c.file;
 
