@@ -6,7 +6,6 @@
 namespace corvan {
 
 void BatchHost::ShowNotice(const std::string& text) {
-  lastNotice_ = text;
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 

@@ -17,13 +17,6 @@ class BatchHost : public UiHost {
   void ShowNotice(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   [[noreturn]] void EndProcess(int code) override;
-
-  // The last notice shown, empty when none: the batch tool decides its exit
-  // code from it once the command has returned.
-  const std::string& LastNotice() const { return lastNotice_; }
-
- private:
-  std::string lastNotice_;
 };
 
 }  // namespace corvan

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
+
 namespace corvan {
 
 inline constexpr char kBatchUsage[] =
@@ -34,8 +36,8 @@ struct BatchOptions {
   enum class Mode { Polynomial, PowerLaw, Points };
   Mode mode = Mode::Polynomial;
   // Kept as text: they are accepted by the same rules as the settings edits.
-  std::string degreeText = "1";
-  std::string precisionText = "0.000001";
+  std::string degreeText = kInitialHighestPower;
+  std::string precisionText = kInitialPrecision;
   std::string dataFile;
   std::string chartFile;  // empty: no chart
   bool residuals = false;

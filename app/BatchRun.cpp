@@ -29,12 +29,10 @@ namespace {
 // text ends the run: a script must not get a fit with other settings than it
 // asked for.
 bool ApplySettings(const BatchOptions& options, WindowState& state) {
-  const int32_t mmax = StrToInt(options.degreeText);
-  if (mmax <= 0 || mmax >= 10) {
+  if (!TakeHighestPower(state, options.degreeText)) {
     std::fprintf(stderr, "%s\n", texts::kBadHighestPower);
     return false;
   }
-  AcceptHighestPower(state, mmax);
   try {
     state.JindDu = StrToFloat(options.precisionText);
   } catch (const ConversionError&) {
@@ -92,22 +90,20 @@ int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv
 
   automation::BuiltinServerFactory servers;
   automation::ExcelWorkbookReader workbooks(servers);
-  OpenChosenFile(state, host, &workbooks, options.dataFile);
-  if (!state.Data) return kBatchOtherError;  // the reader has said why
+  if (OpenChosenFile(state, host, &workbooks, options.dataFile) != CommandOutcome::Done) {
+    return kBatchOtherError;  // the reader has said why
+  }
   if (options.mode == BatchOptions::Mode::Points) {
     PrintPoints(state);
     return 0;
   }
 
   LibrarySolverLoader loader;
-  const bool power = options.mode == BatchOptions::Mode::PowerLaw;
-  if (power) {
-    RunPowerLawFit(state, host, loader);
-  } else {
-    RunPolynomialFit(state, host, loader);
-  }
-  // A fit that refused its data said so in a notice and set no flag.
-  if (!state.Cmd.jiSuanChecked) return kBatchDataError;
+  const CommandOutcome fit = options.mode == BatchOptions::Mode::PowerLaw
+                                 ? RunPowerLawFit(state, host, loader)
+                                 : RunPolynomialFit(state, host, loader);
+  // A fit refuses only data it cannot use, and has said why.
+  if (fit != CommandOutcome::Done) return kBatchDataError;
 
   const std::optional<DrawnFit> drawn = RunDrawCommand(state, host);
   if (!drawn) return kBatchOtherError;

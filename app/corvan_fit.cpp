@@ -1,12 +1,8 @@
 // corvan-fit: the window's road without a window, for scripts and for
 // checking the program.  It reads a data file through the open command's
 // readers, fits with the same solver library, and writes the same result file
-// next to the data file.
-//
-//   corvan-fit [--degree M | --power] [--precision P]
-//              [--chart FILE [--residuals]] DATAFILE
-//   corvan-fit --points DATAFILE
-//   corvan-fit --help | -h | --version
+// next to the data file.  Its options are listed once, in kBatchUsage and
+// kBatchHelp (BatchOptions.h), which --help prints.
 //
 // Relative paths are taken from the caller's working folder.  Help and
 // version go to stdout; everything else the user is told goes to stderr.

@@ -16,7 +16,7 @@ class ExcelWorkbookReader : public WorkbookReader {
   // factory supplies the server; format is how the user's locale writes
   // numbers, for cells that hold numbers as text.
   explicit ExcelWorkbookReader(AutomationFactory& factory,
-                               NumberFormat format = UserNumberFormat())
+                               NumberSeparators format = UserNumberSeparators())
       : factory_(factory), format_(std::move(format)) {}
 
   // NumPoints becomes the used range's row count; rows 1 to NumPoints of
@@ -34,7 +34,7 @@ class ExcelWorkbookReader : public WorkbookReader {
 
  private:
   AutomationFactory& factory_;
-  NumberFormat format_;
+  NumberSeparators format_;
 };
 
 }  // namespace corvan::automation

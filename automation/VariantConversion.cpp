@@ -32,7 +32,7 @@ bool StartsWith(std::string_view text, size_t at, const std::string& part) {
 // the result independent of the process's C locale.  nullopt when the text
 // is anything else; a magnitude beyond double gives infinity, so that the
 // caller's range check refuses it.
-std::optional<double> ReadNumber(std::string_view text, const NumberFormat& format) {
+std::optional<double> ReadNumber(std::string_view text, const NumberSeparators& format) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
@@ -114,7 +114,7 @@ std::optional<double> ReadNumber(std::string_view text, const NumberFormat& form
 }
 
 // The number a variant stands for, before narrowing to the target type.
-double NumberOf(const Variant& v, const NumberFormat& format, const char* target) {
+double NumberOf(const Variant& v, const NumberSeparators& format, const char* target) {
   switch (v.Type()) {
     case VarType::Empty:
       return 0.0;
@@ -142,8 +142,8 @@ double NumberOf(const Variant& v, const NumberFormat& format, const char* target
 
 }  // namespace
 
-NumberFormat UserNumberFormat() {
-  NumberFormat format;
+NumberSeparators UserNumberSeparators() {
+  NumberSeparators format;
   locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
   if (user == static_cast<locale_t>(0)) return format;
   if (const char* point = nl_langinfo_l(RADIXCHAR, user); point && *point) {
@@ -156,13 +156,13 @@ NumberFormat UserNumberFormat() {
   return format;
 }
 
-float ToSingle(const Variant& v, const NumberFormat& format) {
+float ToSingle(const Variant& v, const NumberSeparators& format) {
   const double d = NumberOf(v, format, "Single");
   if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) Overflow(v, "Single");
   return static_cast<float>(d);
 }
 
-int32_t ToInt32(const Variant& v, const NumberFormat& format) {
+int32_t ToInt32(const Variant& v, const NumberSeparators& format) {
   const double d = std::nearbyint(NumberOf(v, format, "Integer"));
   if (!(d >= INT32_MIN && d <= INT32_MAX)) Overflow(v, "Integer");
   return static_cast<int32_t>(d);

@@ -18,9 +18,9 @@ class VariantConversionError : public Error {
   using Error::Error;
 };
 
-// How numbers are written in text under a locale.  Separators are strings
+// The separators numbers are written with under a locale.  They are strings
 // because some locales group digits with a multi-byte character.
-struct NumberFormat {
+struct NumberSeparators {
   std::string decimalPoint = ".";
   std::string thousandsSeparator;  // empty: digits are not grouped
 };
@@ -28,7 +28,7 @@ struct NumberFormat {
 // The numeric conventions of the user's locale, read from the environment
 // (LC_ALL, LC_NUMERIC, LANG) rather than from the process's current C
 // locale, which a program may have left at "C".  Falls back to "C".
-NumberFormat UserNumberFormat();
+NumberSeparators UserNumberSeparators();
 
 // To single precision:
 //  - a number gives the nearest single; one beyond the single range, or not
@@ -38,9 +38,9 @@ NumberFormat UserNumberFormat();
 //    allowed, gives that number rounded as a double would be and then to
 //    single; any other string fails;
 //  - an error value or an object fails.
-float ToSingle(const Variant& v, const NumberFormat& format);
+float ToSingle(const Variant& v, const NumberSeparators& format);
 
 // To a 32-bit integer, by the same rules; a fraction rounds half to even.
-int32_t ToInt32(const Variant& v, const NumberFormat& format);
+int32_t ToInt32(const Variant& v, const NumberSeparators& format);
 
 }  // namespace corvan::automation

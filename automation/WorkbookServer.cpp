@@ -36,7 +36,7 @@ void Expect(std::string_view member, CallKind kind, bool method,
 int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
   int32_t index = 0;
   try {
-    index = ToInt32(v, NumberFormat{});
+    index = ToInt32(v, NumberSeparators{});
   } catch (const VariantConversionError&) {
     throw AutomationError(std::string("Type mismatch: the ") + what + " is " + Describe(v));
   }
@@ -216,7 +216,7 @@ class Application : public AutomationObject {
     if (SameMemberName(member, "Visible")) {
       if (kind == CallKind::Put) {
         // A put always carries exactly one argument, the new value.
-        app_->visible = ToInt32(args[0], NumberFormat{}) != 0;
+        app_->visible = ToInt32(args[0], NumberSeparators{}) != 0;
         return {};
       }
       Expect(member, kind, false, args, 0, 0);

@@ -65,8 +65,8 @@ int32_t FirstNonPositivePoint(const PointColumns& data, int32_t count) {
 
 }  // namespace
 
-void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
-  if (RefuseWithoutDataOrCoef(state, host)) return;
+CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
+  if (RefuseWithoutDataOrCoef(state, host)) return CommandOutcome::Refused;
   const TessivRoutine tessiv = LoadSolver(loader);
   tessiv(state.Data->Pointers(), state.Coef.get(), state.NumPoints, state.MMax,
          state.JindDu);
@@ -76,16 +76,17 @@ void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
                   PolynomialResultBytes(state.JindDu, state.Coef.get(),
                                         state.MMax));
   RecordFit(state.Cmd, true);
+  return CommandOutcome::Done;
 }
 
-void RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
-  if (RefuseWithoutDataOrCoef(state, host)) return;
+CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
+  if (RefuseWithoutDataOrCoef(state, host)) return CommandOutcome::Refused;
   // Refused before the library is touched: a logarithm of such a value has
   // no real answer, and a fit of NaN would be written out as a result.
   if (const int32_t bad = FirstNonPositivePoint(*state.Data, state.NumPoints)) {
     host.ShowNotice(texts::kPowerLawNotPositiveHead + std::to_string(bad) +
                     texts::kPowerLawNotPositiveTail);
-    return;
+    return CommandOutcome::Refused;
   }
 
   const TessivRoutine tessiv = LoadSolver(loader);
@@ -104,6 +105,7 @@ void RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
                   PowerLawResultBytes(state.JindDu, state.Coef[0],
                                       state.Coef[1]));
   RecordFit(state.Cmd, false);
+  return CommandOutcome::Done;
 }
 
 }  // namespace corvan

@@ -2,6 +2,7 @@
 // result file, record the fit kind.
 #pragma once
 
+#include "CommandOutcome.h"
 #include "SolverLoader.h"
 #include "UiHost.h"
 #include "WindowState.h"
@@ -21,9 +22,11 @@ namespace corvan {
 // "Can't Load Library!", "Can't Get Proc Tessiv Address!" (the library
 // unloaded first), "Can't Free!" (the routine has already filled Coef) or
 // "无法写入结果文件：PATH（REASON）", the old result file then untouched.
+// Each returns Done once the result file is written and the flags are set,
+// Refused after a notice.
 
 // Polynomial fit of degree MMax: Coef[0..MMax] from the points in Data.
-void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader);
+CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader);
 
 // Power-law fit y = A x^B through the line ln y = c0 + c1 ln x fitted to
 // LnData, the logarithms of Data: Coef[0] = ln A, Coef[1] = B, the rest of
@@ -31,6 +34,6 @@ void RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader);
 // before anything else happens, with the notice
 // "Y=Ax^B拟合要求X和Y都大于0：第N个点不符合", N the first such point counted
 // from 1.
-void RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader);
+CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader);
 
 }  // namespace corvan

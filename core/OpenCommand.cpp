@@ -43,15 +43,16 @@ bool ReadByExtension(WindowState& state, UiHost& host, WorkbookReader* xls,
 // read, memory exhaustion included, and ends the process: a half-read data
 // set is never left behind for a fit.  A test host's end-of-process signal
 // that does not derive from std::exception passes through untouched.
-void OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
-                    const std::string& fullPath) {
+CommandOutcome OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
+                              const std::string& fullPath) {
   try {
     const std::filesystem::path chosen = std::filesystem::absolute(fullPath);
     const std::string name = chosen.filename().string();
     std::string folder = chosen.parent_path().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
 
-    if (ReadByExtension(state, host, xls, chosen.string(), name)) {
+    const bool loaded = ReadByExtension(state, host, xls, chosen.string(), name);
+    if (loaded) {
       // Result files are written by bare name into the working folder, so
       // it follows the loaded file, and only a loaded one.
       state.DataFileName = name;
@@ -62,6 +63,7 @@ void OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
     state.Cmd.jiSuanChecked = false;
     state.Cmd.drawChecked = false;
     state.Cmd.jiSuanEnabled = true;
+    return loaded ? CommandOutcome::Done : CommandOutcome::Refused;
   } catch (const std::exception&) {
     host.ShowErrorBox(texts::kDataFormatError);
     host.EndProcess(0);

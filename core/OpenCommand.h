@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CommandOutcome.h"
 #include "UiHost.h"
 #include "WindowState.h"
 #include "WorkbookReader.h"
@@ -17,7 +18,11 @@ namespace corvan {
 // ShowErrorBox("数据格式有误请核对") and host.EndProcess(0).  xls may be null:
 // ".xls" and ".xlsx" are then unknown extensions.  The caller then returns
 // the window to its settings-only layout.
-void OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
+//
+// Returns Done when a data set was loaded, Refused when the file could not
+// be read or has an unknown extension (the user has had the notice; the
+// flags are set all the same, and a data set loaded before stays).
+CommandOutcome OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
                     const std::string& fullPath);
 
 }  // namespace corvan

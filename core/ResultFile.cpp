@@ -47,9 +47,9 @@ std::string FullPath(const std::string& name) {
 }
 
 // The lines both layouts begin with, down to the precision line.
-std::string Preamble(float jindDu) {
+std::string Preamble(float precision) {
   return std::string(kResultsLabel) + kEol + kEol + kPrecisionLabel + kEol +
-         Fixed9(jindDu) + "\t" + kEol;
+         Fixed9(precision) + "\t" + kEol;
 }
 
 }  // namespace
@@ -61,18 +61,18 @@ std::string ResultFileName(const std::string& dataFileName) {
   return stem + "-Result.txt";
 }
 
-std::string PolynomialResultBytes(float jindDu, const float* coef,
+std::string PolynomialResultBytes(float precision, const float* coef,
                                   int32_t mmax) {
   std::string out = std::string(kFormLabel) + "Y=a0+a1*X+a2*X^2+...+am*X^m" +
-                    kEol + Preamble(jindDu);
+                    kEol + Preamble(precision);
   for (int32_t i = 0; i <= mmax; ++i) out += "a" + std::to_string(i) + "\t\t";
   out += kEol;
   for (int32_t i = 0; i <= mmax; ++i) out += Fixed9(coef[i]) + "\t";
   return out;
 }
 
-std::string PowerLawResultBytes(float jindDu, float lnA, float b) {
-  return Preamble(jindDu) + "A               B" + kEol +
+std::string PowerLawResultBytes(float precision, float lnA, float b) {
+  return Preamble(precision) + "A               B" + kEol +
          Fixed9(std::exp(static_cast<double>(lnA))) + "\t" + Fixed9(b) + "\t";
 }
 

@@ -18,11 +18,11 @@ std::string ResultFileName(const std::string& dataFileName);
 // line ends in a tab with no line end, so that the file is the same wherever
 // it was written.  A number that is not finite is written "nan", "inf" or
 // "-inf", without padding, where a number would have been.
-std::string PolynomialResultBytes(float jindDu, const float* coef, int32_t mmax);
+std::string PolynomialResultBytes(float precision, const float* coef, int32_t mmax);
 
 // The bytes of the power-law layout: A = e^lnA printed as a double, never
 // narrowed to single precision, and B.
-std::string PowerLawResultBytes(float jindDu, float lnA, float b);
+std::string PowerLawResultBytes(float precision, float lnA, float b);
 
 // Makes bytes, unchanged, the whole content of the file name (relative to
 // the working folder, or absolute): a result file that cannot be written

@@ -110,4 +110,11 @@ void AcceptHighestPower(WindowState& state, int32_t mmax) {
   state.Cmd.jiSuanChecked = false;
 }
 
+bool TakeHighestPower(WindowState& state, const std::string& text) {
+  const int32_t mmax = StrToInt(text);
+  if (mmax < kLowestHighestPower || mmax > kHighestHighestPower) return false;
+  AcceptHighestPower(state, mmax);
+  return true;
+}
+
 }  // namespace corvan

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "DataSet.h"
+#include "PointColumns.h"
 
 namespace corvan {
 
@@ -21,6 +21,8 @@ struct CommandState {
   bool drawChecked = false;    // btnDraw.Checked
   bool jiSuanEnabled = false;  // btnJiSuan.Enabled
   bool drawEnabled = false;    // btnDraw.Enabled
+
+  bool operator==(const CommandState&) const = default;
 };
 
 struct WindowState {

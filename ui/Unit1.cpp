@@ -187,9 +187,9 @@ void TFrmMain::BuildPanels() {
   Label2 = NewLabel("Label2", texts::kLabelPrecision, 59, 54, PanMain);
   // The initial texts are in place before the change handlers are wired:
   // FormCreate, not a change event, reads them.
-  EditMMax = NewEdit("EditMMax", texts::kInitialHighestPower, texts::kHintHighestPower, 21,
+  EditMMax = NewEdit("EditMMax", corvan::kInitialHighestPower, texts::kHintHighestPower, 21,
                      PanMain);
-  EditJindDu = NewEdit("EditJindDu", texts::kInitialPrecision, texts::kHintPrecision, 50,
+  EditJindDu = NewEdit("EditJindDu", corvan::kInitialPrecision, texts::kHintPrecision, 50,
                        PanMain);
   setTabOrder(EditMMax, EditJindDu);
 
@@ -330,9 +330,7 @@ void TFrmMain::FormCreate() {
   } catch (const corvan::ConversionError&) {
     host_.ShowNotice(texts::kBadPrecisionAtStart);
   }
-  if (corvan::StrToInt(Std(EditMMax)) > 0 && corvan::StrToInt(Std(EditMMax)) < 10) {
-    corvan::AcceptHighestPower(state, corvan::StrToInt(Std(EditMMax)));
-  }
+  corvan::TakeHighestPower(state, Std(EditMMax));
   SyncCommandState();
 }
 
@@ -452,9 +450,7 @@ void TFrmMain::EditJindDuKeyPress(QChar& key) {
 // A refused number puts "1" back, which runs this handler again, nested,
 // before the message is shown.
 void TFrmMain::EditMMaxChange() {
-  if (corvan::StrToInt(Std(EditMMax)) > 0 && corvan::StrToInt(Std(EditMMax)) < 10) {
-    corvan::AcceptHighestPower(state, corvan::StrToInt(Std(EditMMax)));
-  } else {
+  if (!corvan::TakeHighestPower(state, Std(EditMMax))) {
     EditMMax->setText(U8(texts::kResetHighestPower));
     state.MMax = corvan::StrToInt(Std(EditMMax));
     host_.ShowNotice(texts::kBadHighestPower);

@@ -57,8 +57,6 @@ class TFrmMain : public QMainWindow {
   QMenu* N4;
   QAction* btnTuiChu;
 
-  corvan::UiHost& Host() { return host_; }
-  Dialogs& Boxes() { return dialogs_; }
   // The solver library the fit commands load; the program's own folder
   // first unless a test sets another loader.
   void SetSolverLoader(corvan::SolverLoader* loader) { solver_ = loader; }

@@ -15,7 +15,7 @@
 
 #include "BiffBuilder.h"
 #include "ExcelWorkbookReader.h"
-#include "FakeUiHost.h"
+#include "../RecordingHost.h"
 #include "OpenCommand.h"
 #include "Texts.h"
 
@@ -57,12 +57,12 @@ class HostileFileTest : public ::testing::Test {
   // file that loads are (firstX + r, 2 (firstX + r)).
   void ExpectEach(const std::vector<HostileCase>& cases, const std::string& name, float firstX) {
     automation::BuiltinServerFactory factory;
-    automation::ExcelWorkbookReader reader(factory, automation::NumberFormat{});
+    automation::ExcelWorkbookReader reader(factory, automation::NumberSeparators{});
     for (const HostileCase& c : cases) {
       SCOPED_TRACE(c.why);
       const std::filesystem::path path = Write(c.file, name);
       WindowState state;
-      FakeUiHost host;
+      RecordingHost host;
       bool ended = false;
       try {
         OpenChosenFile(state, host, &reader, path.string());
@@ -74,13 +74,13 @@ class HostileFileTest : public ::testing::Test {
 
       if (c.outcome == Outcome::kDamaged) {
         EXPECT_TRUE(ended);
-        EXPECT_EQ(host.Log(), (std::vector<std::string>{
-                                  std::string("ShowErrorBox ") + texts::kDataFormatError,
-                                  "EndProcess 0"}));
+        EXPECT_EQ(host.shown, (std::vector<std::string>{
+                                  std::string("error:") + texts::kDataFormatError,
+                                  "end:0"}));
         continue;
       }
       EXPECT_FALSE(ended);
-      EXPECT_TRUE(host.Log().empty());
+      EXPECT_TRUE(host.shown.empty());
       ASSERT_EQ(state.NumPoints, c.points);
       for (int32_t r = 0; r < 3; ++r) {
         EXPECT_EQ(state.Data->X()[r], firstX + float(r));

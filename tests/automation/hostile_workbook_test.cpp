@@ -19,7 +19,7 @@
 #include "HostileFiles.h"
 #include "CompoundBuilder.h"
 #include "ExcelWorkbookReader.h"
-#include "FakeUiHost.h"
+#include "../RecordingHost.h"
 #include "OpenCommand.h"
 #include "Texts.h"
 
@@ -28,7 +28,7 @@ namespace {
 using namespace corvan::testing::biff;
 using corvan::automation::AutoRef;
 using corvan::automation::Variant;
-using corvan::testing::FakeUiHost;
+using corvan::testing::RecordingHost;
 using corvan::testing::HostileCase;
 using corvan::testing::HostileFileTest;
 using corvan::testing::Outcome;
@@ -173,7 +173,7 @@ TEST_F(HostileWorkbook, LoadsWhatIsThereOrEndsAsADamagedFile) {
 // damaged file, all with exit code 0.
 TEST_F(HostileWorkbook, FuzzRegressionsEndAsAnyFileMay) {
   corvan::automation::BuiltinServerFactory factory;
-  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberFormat{});
+  corvan::automation::ExcelWorkbookReader reader(factory, corvan::automation::NumberSeparators{});
   const fs::path regressions = fs::path(CORVAN_XLS_FIXTURES) / "../../fuzz/workbook/regressions";
   int count = 0;
   for (const auto& entry : fs::directory_iterator(regressions)) {
@@ -182,15 +182,15 @@ TEST_F(HostileWorkbook, FuzzRegressionsEndAsAnyFileMay) {
     const fs::path path = dir_ / "regression.xls";
     fs::copy_file(entry.path(), path, fs::copy_options::overwrite_existing);
     corvan::WindowState state;
-    FakeUiHost host;
+    RecordingHost host;
     try {
       corvan::OpenChosenFile(state, host, &reader, path.string());
       EXPECT_GE(state.NumPoints, 3);
     } catch (const ProcessEnded& end) {
       EXPECT_EQ(end.code, 0);
-      ASSERT_EQ(host.Log().size(), 2u);
-      EXPECT_TRUE(host.Log()[0] == std::string("ShowErrorBox ") + corvan::texts::kDataFormatError ||
-                  host.Log()[0] == std::string("ShowErrorBox ") + corvan::texts::kTooFewPoints);
+      ASSERT_EQ(host.shown.size(), 2u);
+      EXPECT_TRUE(host.shown[0] == std::string("error:") + corvan::texts::kDataFormatError ||
+                  host.shown[0] == std::string("error:") + corvan::texts::kTooFewPoints);
     }
     fs::current_path(folder_);
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ExcelWorkbookReader.h"
-#include "FakeUiHost.h"
+#include "../RecordingHost.h"
 #include "RecordingServer.h"
 
 namespace {
@@ -14,9 +14,9 @@ namespace {
 using corvan::WindowState;
 using corvan::automation::ErrorCode;
 using corvan::automation::ExcelWorkbookReader;
-using corvan::automation::NumberFormat;
+using corvan::automation::NumberSeparators;
 using corvan::automation::Variant;
-using corvan::testing::FakeUiHost;
+using corvan::testing::RecordingHost;
 using corvan::testing::ProcessEnded;
 using corvan::testing::RecordingFactory;
 using corvan::testing::ServerScript;
@@ -33,8 +33,8 @@ struct ReaderRun {
 // short word: "returned", "ended N" or "threw".
 std::string Read(const ServerScript& script, ReaderRun& run) {
   RecordingFactory factory(script, run.log);
-  FakeUiHost host(run.log);
-  ExcelWorkbookReader reader(factory, NumberFormat{});
+  RecordingHost host(run.log);
+  ExcelWorkbookReader reader(factory, NumberSeparators{});
   try {
     reader.ReadExcelData(run.state, host, kPath);
     return "returned";
@@ -108,10 +108,10 @@ TEST(ReaderCalls, TooFewRowsClosesQuitsReleasesAndEndsTheProcess) {
   const corvan::PointColumns* before = run.state.Data.get();
 
   ASSERT_EQ(Read(script, run), "ended 0");
-  EXPECT_EQ(*run.log, Concat(kOpening, {"ShowErrorBox 数据点个数小于3，不能拟合",
+  EXPECT_EQ(*run.log, Concat(kOpening, {"error:数据点个数小于3，不能拟合",
                                         "workbook.Close method ()",
                                         "application.Quit method with result ()",
-                                        "release application", "EndProcess 0",
+                                        "release application", "end:0",
                                         "release sheet", "release workbook"}));
   // Nothing was allocated: the old columns are still there.
   EXPECT_EQ(run.state.Data.get(), before);
@@ -153,7 +153,7 @@ TEST(ReaderCalls, AServerThatCannotStartGivesTheNoticeAndTheNextCallThrows) {
   script.createFails = true;
   ReaderRun run;
   ASSERT_EQ(Read(script, run), "threw");
-  EXPECT_EQ(*run.log, (Log{"create Excel.Application", "ShowNotice 无法启动Excel"}));
+  EXPECT_EQ(*run.log, (Log{"create Excel.Application", "notice:无法启动Excel"}));
   EXPECT_EQ(run.state.NumPoints, 0);
 }
 

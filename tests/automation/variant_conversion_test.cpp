@@ -14,20 +14,20 @@
 namespace {
 
 using corvan::automation::ErrorCode;
-using corvan::automation::NumberFormat;
+using corvan::automation::NumberSeparators;
 using corvan::automation::ToInt32;
 using corvan::automation::ToSingle;
 using corvan::automation::Variant;
 using corvan::automation::VariantConversionError;
 
-const NumberFormat kC{".", ""};
-const NumberFormat kEnglish{".", ","};
-const NumberFormat kGerman{",", "."};
-const NumberFormat kFrench{",", "\u202F"};  // a narrow no-break space groups digits
+const NumberSeparators kC{".", ""};
+const NumberSeparators kEnglish{".", ","};
+const NumberSeparators kGerman{",", "."};
+const NumberSeparators kFrench{",", "\u202F"};  // a narrow no-break space groups digits
 
 struct SingleCase {
   Variant value;
-  NumberFormat format;
+  NumberSeparators format;
   std::optional<float> expected;  // nullopt: the conversion fails
   const char* why;
 };
@@ -102,15 +102,15 @@ TEST(ToInt32, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
   EXPECT_THROW(ToInt32(ErrorCode{0x800A07FA}, kC), VariantConversionError);
 }
 
-TEST(UserNumberFormat, ComesFromTheEnvironmentNotTheCurrentCLocale) {
+TEST(UserNumberSeparators, ComesFromTheEnvironmentNotTheCurrentCLocale) {
   const char* saved = std::getenv("LC_ALL");
   const std::string keep = saved ? saved : "";
   setenv("LC_ALL", "C", 1);
-  const NumberFormat c = corvan::automation::UserNumberFormat();
+  const NumberSeparators c = corvan::automation::UserNumberSeparators();
   EXPECT_EQ(c.decimalPoint, ".");
   EXPECT_EQ(c.thousandsSeparator, "");
   setenv("LC_ALL", "no_such_locale.UTF-8", 1);
-  EXPECT_EQ(corvan::automation::UserNumberFormat().decimalPoint, ".");
+  EXPECT_EQ(corvan::automation::UserNumberSeparators().decimalPoint, ".");
   if (saved) {
     setenv("LC_ALL", keep.c_str(), 1);
   } else {

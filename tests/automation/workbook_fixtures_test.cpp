@@ -10,7 +10,7 @@
 
 #include "BiffStream.h"
 #include "ExcelWorkbookReader.h"
-#include "FakeUiHost.h"
+#include "../RecordingHost.h"
 #include "Texts.h"
 
 namespace {
@@ -18,10 +18,10 @@ namespace {
 using corvan::WindowState;
 using corvan::automation::BuiltinServerFactory;
 using corvan::automation::ExcelWorkbookReader;
-using corvan::automation::NumberFormat;
+using corvan::automation::NumberSeparators;
 using corvan::automation::VariantConversionError;
 using corvan::automation::WorkbookFileError;
-using corvan::testing::FakeUiHost;
+using corvan::testing::RecordingHost;
 using corvan::testing::ProcessEnded;
 using Points = std::vector<std::pair<float, float>>;
 
@@ -133,15 +133,15 @@ class WorkbookFixture : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(WorkbookFixture, ReadsAsExpected) {
   const FixtureCase& c = GetParam();
   BuiltinServerFactory factory;
-  FakeUiHost host;
-  ExcelWorkbookReader reader(factory, NumberFormat{});
+  RecordingHost host;
+  ExcelWorkbookReader reader(factory, NumberSeparators{});
   WindowState state;
   const std::string path = std::string(c.folder) + "/" + c.file;
 
   switch (c.outcome) {
     case Outcome::Loads: {
       reader.ReadExcelData(state, host, path);
-      EXPECT_TRUE(host.Log().empty());
+      EXPECT_TRUE(host.shown.empty());
       ASSERT_EQ(state.NumPoints, int32_t(c.points.size()));
       ASSERT_TRUE(state.Data && state.LnData);
       ASSERT_EQ(state.LnData->Size(), state.NumPoints);
@@ -158,9 +158,9 @@ TEST_P(WorkbookFixture, ReadsAsExpected) {
       } catch (const ProcessEnded& end) {
         EXPECT_EQ(end.code, 0);
       }
-      EXPECT_EQ(host.Log(), (std::vector<std::string>{
-                                std::string("ShowErrorBox ") + corvan::texts::kTooFewPoints,
-                                "EndProcess 0"}));
+      EXPECT_EQ(host.shown, (std::vector<std::string>{
+                                std::string("error:") + corvan::texts::kTooFewPoints,
+                                "end:0"}));
       EXPECT_FALSE(state.Data);
       break;
     case Outcome::OpenFails:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DrawCommand.h"
-#include "RecordingHost.h"
+#include "../RecordingHost.h"
 #include "Texts.h"
 
 namespace corvan {

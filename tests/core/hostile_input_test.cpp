@@ -19,7 +19,7 @@
 
 #include "NumberScanner.h"
 #include "OpenCommand.h"
-#include "RecordingHost.h"
+#include "../RecordingHost.h"
 #include "TextReader.h"
 #include "Texts.h"
 

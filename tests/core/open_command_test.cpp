@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OpenCommand.h"
-#include "RecordingHost.h"
+#include "../RecordingHost.h"
 #include "Texts.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST_F(OpenChosenFileTest, GoodTextFileMovesNameFolderAndWorkingFolder) {
   state_.Cmd.drawEnabled = true;
   const std::string path = Write("second/run.1.txt", "1 2\n3 4\n5 6\n7 8\n");
 
-  corvan::OpenChosenFile(state_, host_, nullptr, path);
+  EXPECT_EQ(corvan::OpenChosenFile(state_, host_, nullptr, path), corvan::CommandOutcome::Done);
 
   EXPECT_TRUE(host_.shown.empty());
   EXPECT_EQ(state_.NumPoints, 4);
@@ -137,7 +137,11 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
     state_.Cmd = corvan::CommandState{};
     host_.shown.clear();
 
-    corvan::OpenChosenFile(state_, host_, c.reader, path);
+    // A data set from an earlier open is still there, so only the answer
+    // tells the caller that this one read nothing.
+    EXPECT_EQ(corvan::OpenChosenFile(state_, host_, c.reader, path),
+              corvan::CommandOutcome::Refused)
+        << c.file;
 
     EXPECT_EQ(host_.shown, std::vector<std::string>{std::string("notice:") +
                                                     corvan::texts::kReadFileError})
@@ -157,7 +161,9 @@ TEST_F(OpenChosenFileTest, WorkbookGoesToTheWorkbookReaderWithTheFullPath) {
     state_.Cmd = corvan::CommandState{};
     host_.shown.clear();
     const std::string path = Write(std::string("second/") + name, "");
-    corvan::OpenChosenFile(state_, host_, &workbook, path);
+    EXPECT_EQ(corvan::OpenChosenFile(state_, host_, &workbook, path),
+              corvan::CommandOutcome::Done)
+        << name;
     EXPECT_EQ(workbook.paths, std::vector<std::string>{path}) << name;
     EXPECT_TRUE(host_.shown.empty()) << name;
     EXPECT_EQ(state_.DataFileName, name);

@@ -147,4 +147,56 @@ TEST(AcceptHighestPower, ReplacesCoefWithZerosAndWithdrawsTheFit) {
   EXPECT_TRUE(state.Cmd.drawEnabled);
 }
 
+// The one rule for the highest power, as the window's edit and the batch
+// tool's --degree take it: 1 to 9 accepted, every other integer refused
+// with nothing changed, and a text that is no integer raising the
+// conversion's own error.
+TEST(TakeHighestPower, AcceptsOneToNineOnly) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    int32_t mmax;  // when accepted
+  };
+  const Case cases[] = {
+      {"1", true, 1},     {"9", true, 9},     {"5", true, 5},    {"  3", true, 3},
+      {"+2", true, 2},    {"007", true, 7},   {"0", false, 0},   {"10", false, 0},
+      {"-1", false, 0},   {"99", false, 0},   {"-0", false, 0},  {"2147483647", false, 0},
+  };
+  for (const Case& c : cases) {
+    corvan::WindowState state;
+    corvan::AcceptHighestPower(state, 4);
+    state.Coef[0] = 8.0f;
+    state.Cmd.jiSuanChecked = true;
+
+    EXPECT_EQ(corvan::TakeHighestPower(state, c.text), c.accepted) << c.text;
+
+    if (c.accepted) {
+      EXPECT_EQ(state.MMax, c.mmax) << c.text;
+      EXPECT_EQ(state.Coef[0], 0.0f) << c.text;
+      EXPECT_FALSE(state.Cmd.jiSuanChecked) << c.text;
+    } else {
+      EXPECT_EQ(state.MMax, 4) << c.text;
+      EXPECT_EQ(state.Coef[0], 8.0f) << c.text;
+      EXPECT_TRUE(state.Cmd.jiSuanChecked) << c.text;
+    }
+  }
+}
+
+TEST(TakeHighestPower, TextThatIsNoIntegerRaisesAndChangesNothing) {
+  for (const char* text : {"", "1.5", "abc", "3 ", "99999999999"}) {
+    corvan::WindowState state;
+    corvan::AcceptHighestPower(state, 4);
+    EXPECT_THROW(corvan::TakeHighestPower(state, text), ConversionError) << text;
+    EXPECT_EQ(state.MMax, 4) << text;
+  }
+}
+
+// The batch tool's defaults are the edits' starting texts, and both are
+// taken by the rules they must pass.
+TEST(InitialSettings, PassTheirOwnRules) {
+  corvan::WindowState state;
+  EXPECT_TRUE(corvan::TakeHighestPower(state, corvan::kInitialHighestPower));
+  EXPECT_EQ(corvan::StrToFloat(corvan::kInitialPrecision), 0.000001f);
+}
+
 }  // namespace

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Errors.h"
-#include "RecordingHost.h"
+#include "../RecordingHost.h"
 #include "ReferenceTextReader.h"
 #include "TextReader.h"
 #include "TextStretch.h"

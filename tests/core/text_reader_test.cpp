@@ -16,7 +16,7 @@
 
 #include "Errors.h"
 #include "NumberScanner.h"
-#include "RecordingHost.h"
+#include "../RecordingHost.h"
 #include "TextReader.h"
 #include "Texts.h"
 

@@ -12,14 +12,13 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "Errors.h"
 #include "LibrarySolverLoader.h"
 #include "ResultFile.h"
+#include "../RecordingHost.h"
 #include "Texts.h"
 #include "library_paths.h"
 #include "working_folder.h"
@@ -33,21 +32,9 @@ using fittest::LibraryIn;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using testing::RecordingHost;
 
 constexpr float kSentinel = -777.0f;
-
-class RecordingHost : public UiHost {
- public:
-  void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowErrorBox(const std::string& text) override {
-    errorBoxes.push_back(text);
-  }
-  [[noreturn]] void EndProcess(int code) override {
-    throw std::logic_error("EndProcess(" + std::to_string(code) + ")");
-  }
-  std::vector<std::string> notices;
-  std::vector<std::string> errorBoxes;
-};
 
 // The real loader, except that unloading reports failure after it has
 // really unloaded: a library that cannot be unloaded cannot be made on
@@ -68,12 +55,6 @@ class UnloadFailingLoader : public SolverLoader {
  private:
   LibrarySolverLoader real_;
 };
-
-auto FlagTuple(const CommandState& c) {
-  return std::make_tuple(c.openChecked, c.jiSuanChecked, c.multiChecked,
-                         c.yAxB1Checked, c.drawChecked, c.jiSuanEnabled,
-                         c.drawEnabled);
-}
 
 std::vector<float> Column(const float* values, int32_t n) {
   return std::vector<float>(values, values + n);
@@ -153,7 +134,7 @@ class FitCommandTest : public ::testing::Test {
 TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
   LibrarySolverLoader loader(QString::fromStdString(fittest::kStubDir));
   WriteEarlierResult();
-  RunPolynomialFit(state_, host_, loader);
+  EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Done);
 
   // x[0] + 10 y[2]; MMax + JindDu; then 100 k + count for k = 2 and 3.
   EXPECT_THAT(Coef(), ElementsAre(1.0f + 90.0f, 3.0f + 0.000001f, 203, 303));
@@ -163,14 +144,14 @@ TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
             PolynomialResultBytes(0.000001f, state_.Coef.get(), 3));
   EXPECT_THAT(host_.notices, IsEmpty());
 
-  // open, jiSuan, multi, yAxB1, draw checked; jiSuan, draw enabled
-  EXPECT_EQ(FlagTuple(state_.Cmd),
-            std::make_tuple(true, true, true, false, false, true, true));
+  EXPECT_EQ(state_.Cmd, (CommandState{.openChecked = true, .jiSuanChecked = true,
+                                       .multiChecked = true, .jiSuanEnabled = true,
+                                       .drawEnabled = true}));
 }
 
 TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
   LibrarySolverLoader loader(QString::fromStdString(fittest::kStubDir));
-  RunPowerLawFit(state_, host_, loader);
+  EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Done);
 
   std::vector<float> lnX, lnY;
   for (float v : {1.0f, 2.0f, 4.0f}) lnX.push_back(std::log(double{v}));
@@ -184,8 +165,9 @@ TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
   EXPECT_EQ(ReadFile(kResultName),
             PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
 
-  EXPECT_EQ(FlagTuple(state_.Cmd),
-            std::make_tuple(true, true, false, true, false, true, true));
+  EXPECT_EQ(state_.Cmd, (CommandState{.openChecked = true, .jiSuanChecked = true,
+                                       .yAxB1Checked = true, .jiSuanEnabled = true,
+                                       .drawEnabled = true}));
 }
 
 TEST_F(FitCommandTest, EachFitReplacesTheResultFileOfTheOneBefore) {
@@ -219,7 +201,7 @@ TEST_F(FitCommandTest, SolverFailuresChangeNoFlagAndWriteNoFile) {
       SCOPED_TRACE(std::string(f.what) + (polynomial ? " polynomial" : " power"));
       Reset();
       WriteEarlierResult();
-      const auto flags = FlagTuple(state_.Cmd);
+      const CommandState flags = state_.Cmd;
       const std::vector<float> coef = Coef();
 
       std::unique_ptr<SolverLoader> loader;
@@ -240,7 +222,7 @@ TEST_F(FitCommandTest, SolverFailuresChangeNoFlagAndWriteNoFile) {
         EXPECT_STREQ(e.what(), f.message);
       }
 
-      EXPECT_EQ(FlagTuple(state_.Cmd), flags);
+      EXPECT_EQ(state_.Cmd, flags);
       EXPECT_EQ(ReadFile(kResultName), kEarlierResult);
       EXPECT_EQ(Coef() != coef, f.routineRan);
       EXPECT_EQ(LnX()[0] != kSentinel, f.routineRan && !polynomial);
@@ -254,17 +236,17 @@ TEST_F(FitCommandTest, WithoutADataSetOnlyANotice) {
   state_.Data.reset();
   state_.LnData.reset();
   state_.NumPoints = 0;
-  const auto flags = FlagTuple(state_.Cmd);
+  const CommandState flags = state_.Cmd;
   const std::vector<float> coef = Coef();
   // The folder has no library: any attempt to load would raise.
   LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
 
-  RunPolynomialFit(state_, host_, loader);
-  RunPowerLawFit(state_, host_, loader);
+  EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Refused);
+  EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
   EXPECT_THAT(host_.notices,
               ElementsAre(texts::kNoDataLoaded, texts::kNoDataLoaded));
-  EXPECT_EQ(FlagTuple(state_.Cmd), flags);
+  EXPECT_EQ(state_.Cmd, flags);
   EXPECT_EQ(Coef(), coef);
   EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
@@ -275,15 +257,15 @@ TEST_F(FitCommandTest, WithoutACoefficientArrayOnlyANotice) {
   state_.Coef.reset();
   state_.MMax = 0;
   WriteEarlierResult();
-  const auto flags = FlagTuple(state_.Cmd);
+  const CommandState flags = state_.Cmd;
   // The folder has no library: any attempt to load would raise.
   LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
 
-  RunPolynomialFit(state_, host_, loader);
-  RunPowerLawFit(state_, host_, loader);
+  EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Refused);
+  EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
   EXPECT_THAT(host_.notices, ElementsAre(texts::kNoHighestPower, texts::kNoHighestPower));
-  EXPECT_EQ(FlagTuple(state_.Cmd), flags);
+  EXPECT_EQ(state_.Cmd, flags);
   EXPECT_FALSE(state_.Coef);
   EXPECT_THAT(LnX(), ::testing::Each(kSentinel));
   EXPECT_EQ(ReadFile(kResultName), kEarlierResult);
@@ -310,12 +292,12 @@ TEST_F(FitCommandTest, PowerLawRefusesPointsWithoutLogarithms) {
     SCOPED_TRACE(c.firstBadPoint);
     Reset();
     LoadPoints(c.x, c.y);
-    const auto flags = FlagTuple(state_.Cmd);
+    const CommandState flags = state_.Cmd;
     const std::vector<float> coef = Coef();
     // The folder has no library: a load before the check would raise.
     LibrarySolverLoader loader(QString::fromStdString(fittest::kEmptyDir));
 
-    RunPowerLawFit(state_, host_, loader);
+    EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
     EXPECT_THAT(host_.notices,
                 ElementsAre(std::string(texts::kPowerLawNotPositiveHead) +
@@ -324,14 +306,14 @@ TEST_F(FitCommandTest, PowerLawRefusesPointsWithoutLogarithms) {
     EXPECT_EQ(Coef(), coef);
     EXPECT_THAT(LnX(), ::testing::Each(kSentinel));
     EXPECT_THAT(LnY(), ::testing::Each(kSentinel));
-    EXPECT_EQ(FlagTuple(state_.Cmd), flags);
+    EXPECT_EQ(state_.Cmd, flags);
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
   }
 }
 
 TEST_F(FitCommandTest, UnwritableResultFileReachesTheCaller) {
   fs::create_directory(kResultName);  // a folder holds the file's name
-  const auto flags = FlagTuple(state_.Cmd);
+  const CommandState flags = state_.Cmd;
   LibrarySolverLoader loader(QString::fromStdString(fittest::kStubDir));
   for (bool polynomial : {true, false}) {
     try {
@@ -345,7 +327,7 @@ TEST_F(FitCommandTest, UnwritableResultFileReachesTheCaller) {
       EXPECT_EQ(e.what(), texts::kCannotWriteResult + (folder_.Path() / kResultName).string() +
                               "（" + std::strerror(EISDIR) + "）");
     }
-    EXPECT_EQ(FlagTuple(state_.Cmd), flags);
+    EXPECT_EQ(state_.Cmd, flags);
     EXPECT_FALSE(IsLoaded(LibraryIn(fittest::kStubDir)));
   }
 }

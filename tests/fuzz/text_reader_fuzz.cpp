@@ -26,7 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../core/RecordingHost.h"
+#include "../RecordingHost.h"
 #include "Errors.h"
 #include "NumberScanner.h"
 #include "ReferenceTextReader.h"

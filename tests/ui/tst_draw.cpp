@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <cstring>
 #include <optional>
 
 #include "ChartPanel.h"
@@ -25,6 +24,7 @@
 #include "QtDialogs.h"
 #include "Texts.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 namespace {
 
@@ -157,10 +157,10 @@ const QByteArray kPoorLine = "1 1\n2 3\n3 2\n";
 
 }  // namespace
 
-class TestDraw : public QObject {
+class TestDraw : public WindowTest {
   Q_OBJECT
  public:
-  explicit TestDraw(RecordingDialogs& dialogs) : dialogs_(dialogs) {}
+  explicit TestDraw(RecordingDialogs& dialogs) : WindowTest(dialogs) {}
 
  private slots:
   void init();
@@ -177,41 +177,16 @@ class TestDraw : public QObject {
   void desktopSaveDialogAddsTheSuffixAndReplacesSilently();
 
  private:
-  QString Write(const QString& relative, const QByteArray& content);
   void OpenFitAndDraw(const QByteArray& data);
   void Choose(QMenu* menu, QAction* item);
-  TFrmMain& w() const { return *window_; }
-
-  RecordingDialogs& dialogs_;
-  std::unique_ptr<TFrmMain> window_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString savedCwd_;
 };
 
 void TestDraw::init() {
-  savedCwd_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  dialogs_.Clear();
-  dialogs_.saveAnswer.reset();
-  window_ = std::make_unique<TFrmMain>(dialogs_);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  EnterNewFolder();
+  ShowNewWindow();
 }
 
-void TestDraw::cleanup() {
-  window_.reset();
-  QDir::setCurrent(savedCwd_);
-  dir_.reset();
-}
-
-QString TestDraw::Write(const QString& relative, const QByteArray& content) {
-  QFile file(dir_->filePath(relative));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(content);
-  return file.fileName();
-}
+void TestDraw::cleanup() { LeaveFolder(); }
 
 // The road to a chart: open data.txt, a polynomial fit, a draw.
 void TestDraw::OpenFitAndDraw(const QByteArray& data) {
@@ -396,7 +371,7 @@ void TestDraw::drawAfterANewOpenAsksForANewFit() {
   QCOMPARE(dialogs_.Shown(), QStringList{"notice:" + U8(texts::kNoNewFit)});
   QVERIFY(!w().PanDraw->isVisible());
   QTRY_COMPARE(w().frameGeometry().size(), QSize(400, 145));
-  QCOMPARE(std::memcmp(&w().state.Cmd, &afterOpen, sizeof afterOpen), 0);
+  QVERIFY(w().state.Cmd == afterOpen);
   QVERIFY(!w().btnDraw->isChecked());
   QVERIFY(w().btnDraw->isEnabled());
   QVERIFY(LookOf(w().ChartDraw) == look);

@@ -20,6 +20,7 @@
 
 #include "CorvanTestMain.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ struct AfterOpen {
 
 }  // namespace
 
-class TestDropCopy : public QObject {
+class TestDropCopy : public WindowTest {
   Q_OBJECT
  public:
-  explicit TestDropCopy(RecordingDialogs& dialogs) : dialogs_(dialogs) {}
+  explicit TestDropCopy(RecordingDialogs& dialogs) : WindowTest(dialogs) {}
 
  private slots:
   void init();
@@ -66,49 +67,17 @@ class TestDropCopy : public QObject {
   void ctrlCInAnEditLeavesTheChartAlone();
 
  private:
-  void NewWindow();
-  QString Write(const QString& name, const QByteArray& content);
   AfterOpen Snapshot() const;
   void Drop(const QString& path);
   void FitAndDraw(const QString& path);
-  TFrmMain& w() const { return *window_; }
-
-  RecordingDialogs& dialogs_;
-  std::unique_ptr<TFrmMain> window_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString savedCwd_;
 };
 
 void TestDropCopy::init() {
-  savedCwd_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  NewWindow();
+  EnterNewFolder();
+  ShowNewWindow();
 }
 
-void TestDropCopy::cleanup() {
-  window_.reset();
-  QDir::setCurrent(savedCwd_);
-  dir_.reset();
-}
-
-void TestDropCopy::NewWindow() {
-  window_.reset();
-  dialogs_.Clear();
-  dialogs_.openAnswer.reset();
-  window_ = std::make_unique<TFrmMain>(dialogs_);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-QString TestDropCopy::Write(const QString& name, const QByteArray& content) {
-  QDir().mkpath(dir_->filePath(QStringLiteral("data")));
-  QFile file(dir_->filePath(QStringLiteral("data/") + name));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(content);
-  return file.fileName();
-}
+void TestDropCopy::cleanup() { LeaveFolder(); }
 
 AfterOpen TestDropCopy::Snapshot() const {
   const corvan::WindowState& s = w().state;
@@ -177,8 +146,8 @@ void TestDropCopy::dropOpensAsTheDialogDoes() {
   QFETCH(QString, name);
   QFETCH(QByteArray, content);
   QFETCH(bool, afterADraw);
-  const QString first = Write(QStringLiteral("first.txt"), "0 1\n1 3\n2 5\n3 8\n");
-  const QString path = Write(name, content);
+  const QString first = Write(QStringLiteral("data/first.txt"), "0 1\n1 3\n2 5\n3 8\n");
+  const QString path = Write(QStringLiteral("data/") + name, content);
 
   if (afterADraw) FitAndDraw(first);
   dialogs_.Clear();
@@ -187,7 +156,7 @@ void TestDropCopy::dropOpensAsTheDialogDoes() {
   const AfterOpen byDialog = Snapshot();
 
   QVERIFY(QDir::setCurrent(dir_->path()));
-  NewWindow();
+  ShowNewWindow();
   if (afterADraw) FitAndDraw(first);
   dialogs_.Clear();
   Drop(path);
@@ -226,7 +195,7 @@ void TestDropCopy::anythingButOneLocalFileIsRefused() {
 }
 
 void TestDropCopy::ctrlCOnTheClickedChartCopiesTheView() {
-  FitAndDraw(Write(QStringLiteral("poor.txt"), "1 1\n2 3\n3 2\n"));
+  FitAndDraw(Write(QStringLiteral("data/poor.txt"), "1 1\n2 3\n3 2\n"));
   TChartDraw* chart = w().ChartDraw;
   QVERIFY(!chart->hasFocus());
   QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
@@ -256,7 +225,7 @@ void TestDropCopy::ctrlCOnTheClickedChartCopiesTheView() {
 }
 
 void TestDropCopy::ctrlCInAnEditLeavesTheChartAlone() {
-  FitAndDraw(Write(QStringLiteral("poor.txt"), "1 1\n2 3\n3 2\n"));
+  FitAndDraw(Write(QStringLiteral("data/poor.txt"), "1 1\n2 3\n3 2\n"));
   w().EditJindDu->setFocus();
   QTRY_VERIFY(w().EditJindDu->hasFocus());
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));

@@ -21,6 +21,7 @@
 #include "LibrarySolverLoader.h"
 #include "Texts.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 #include "library_paths.h"
 
 namespace {
@@ -108,10 +109,10 @@ enum class Failure { MissingLibrary, MissingRoutine, CannotUnload };
 
 Q_DECLARE_METATYPE(Failure)
 
-class TestFitCommands : public QObject {
+class TestFitCommands : public WindowTest {
   Q_OBJECT
  public:
-  explicit TestFitCommands(RecordingDialogs& dialogs) : dialogs_(dialogs) {}
+  explicit TestFitCommands(RecordingDialogs& dialogs) : WindowTest(dialogs) {}
 
  private slots:
   void init();
@@ -134,48 +135,25 @@ class TestFitCommands : public QObject {
   void unwritableResultFileReachesTheErrorDisplay();
 
  private:
-  QString Write(const QString& relative, const QByteArray& content);
   void Open(const QString& path);
   QAction* FitItem(bool powerLaw) const { return powerLaw ? w().btnYAxB1 : w().btnMulti; }
-  TFrmMain& w() const { return *window_; }
   void ExpectFlags(const corvan::CommandState& expected);
   void ExpectSolverUnloaded();
 
-  RecordingDialogs& dialogs_;
-  std::unique_ptr<TFrmMain> window_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString savedCwd_;
   WatchedSolver solver_;
 };
 
 void TestFitCommands::init() {
-  savedCwd_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
+  // The program starts in the test's folder: a result file written there
+  // is found too.
+  EnterNewFolder();
   QVERIFY(QDir().mkpath(dir_->filePath("data")));
-  // A file written into the folder the program started in is found too.
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  dialogs_.Clear();
   solver_.loads = 0;
   solver_.failUnload = false;
-  window_ = std::make_unique<TFrmMain>(dialogs_);
-  window_->SetSolverLoader(&solver_);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  ShowNewWindow([this](TFrmMain& window) { window.SetSolverLoader(&solver_); });
 }
 
-void TestFitCommands::cleanup() {
-  window_.reset();
-  QDir::setCurrent(savedCwd_);
-  dir_.reset();
-}
-
-QString TestFitCommands::Write(const QString& relative, const QByteArray& content) {
-  QFile file(dir_->filePath(relative));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(content);
-  return file.fileName();
-}
+void TestFitCommands::cleanup() { LeaveFolder(); }
 
 void TestFitCommands::Open(const QString& path) {
   dialogs_.openAnswer = path;
@@ -185,7 +163,7 @@ void TestFitCommands::Open(const QString& path) {
 // The seven flags, in the window state and on the menu.
 void TestFitCommands::ExpectFlags(const corvan::CommandState& expected) {
   const corvan::CommandState& cmd = w().state.Cmd;
-  QCOMPARE(std::memcmp(&cmd, &expected, sizeof cmd), 0);
+  QVERIFY(cmd == expected);
   QCOMPARE(w().btnOpen->isChecked(), expected.openChecked);
   QCOMPARE(w().btnJiSuan->menuAction()->isChecked(), expected.jiSuanChecked);
   QCOMPARE(w().btnMulti->isChecked(), expected.multiChecked);
@@ -205,9 +183,13 @@ void TestFitCommands::ExpectSolverUnloaded() {
 }
 
 // The flags of a finished fit (open, the fit, the draw command usable).
-constexpr corvan::CommandState kAfterPolynomialFit{true, true, true, false, false, true, true};
-constexpr corvan::CommandState kAfterPowerLawFit{true, true, false, true, false, true, true};
-constexpr corvan::CommandState kAfterFirstOpen{true, false, false, false, false, true, false};
+constexpr corvan::CommandState kAfterPolynomialFit{.openChecked = true, .jiSuanChecked = true,
+                                                   .multiChecked = true, .jiSuanEnabled = true,
+                                                   .drawEnabled = true};
+constexpr corvan::CommandState kAfterPowerLawFit{.openChecked = true, .jiSuanChecked = true,
+                                                 .yAxB1Checked = true, .jiSuanEnabled = true,
+                                                 .drawEnabled = true};
+constexpr corvan::CommandState kAfterFirstOpen{.openChecked = true, .jiSuanEnabled = true};
 
 void TestFitCommands::polynomialFitWritesItsFileAndMarksTheFit_data() {
   QTest::addColumn<QByteArray>("data");

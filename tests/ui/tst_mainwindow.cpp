@@ -214,7 +214,7 @@ void TestMainWindow::startsWithTheWindowState() {
   QCOMPARE(QString::fromStdString(s.StartDir), QDir::currentPath() + "/");
   QCOMPARE(s.OpenDir, s.StartDir);
   const corvan::CommandState none;
-  QCOMPARE(std::memcmp(&s.Cmd, &none, sizeof none), 0);
+  QVERIFY(s.Cmd == none);
 }
 
 void TestMainWindow::formShowReturnsFromTheChartLayout() {
@@ -233,7 +233,8 @@ void TestMainWindow::formShowReturnsFromTheChartLayout() {
 
 void TestMainWindow::commandStateIsShownOnTheMenu() {
   corvan::CommandState& cmd = window_->state.Cmd;
-  cmd = {true, true, false, true, true, true, true};
+  cmd = {.openChecked = true, .jiSuanChecked = true, .yAxB1Checked = true, .drawChecked = true,
+         .jiSuanEnabled = true, .drawEnabled = true};
   window_->SyncCommandState();
   QVERIFY(window_->btnOpen->isChecked());
   QVERIFY(window_->btnJiSuan->menuAction()->isChecked());

@@ -21,6 +21,7 @@
 #include "RecordingDialogs.h"
 #include "Texts.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ QString U8(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
-class TestOpenCommand : public QObject {
+class TestOpenCommand : public WindowTest {
   Q_OBJECT
  public:
-  explicit TestOpenCommand(RecordingDialogs& dialogs) : dialogs_(dialogs) {}
+  explicit TestOpenCommand(RecordingDialogs& dialogs) : WindowTest(dialogs) {}
 
  private slots:
   void init();
@@ -52,42 +53,19 @@ class TestOpenCommand : public QObject {
   void fatalWorkbooksEndTheProcessAfterTheirBox();
 
  private:
-  QString Write(const QString& relative, const QByteArray& content);
   QString CopyWorkbook(const QString& fixture, const QString& relative);
   void Open(const QString& path);
   void ExpectChildEndsWith(const QString& path, const QString& box);
-
-  RecordingDialogs& dialogs_;
-  std::unique_ptr<TFrmMain> window_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString savedCwd_;
 };
 
 void TestOpenCommand::init() {
-  savedCwd_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
+  EnterNewFolder();
   QVERIFY(QDir().mkpath(dir_->filePath("first")));
   QVERIFY(QDir().mkpath(dir_->filePath("second")));
-  dialogs_.Clear();
-  dialogs_.openAnswer.reset();
-  window_ = std::make_unique<TFrmMain>(dialogs_);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  ShowNewWindow();
 }
 
-void TestOpenCommand::cleanup() {
-  window_.reset();
-  QDir::setCurrent(savedCwd_);
-  dir_.reset();
-}
-
-QString TestOpenCommand::Write(const QString& relative, const QByteArray& content) {
-  QFile file(dir_->filePath(relative));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(content);
-  return file.fileName();
-}
+void TestOpenCommand::cleanup() { LeaveFolder(); }
 
 QString TestOpenCommand::CopyWorkbook(const QString& fixture, const QString& relative) {
   const QString to = dir_->filePath(relative);
@@ -143,7 +121,7 @@ void TestOpenCommand::cancelChangesNothing() {
   dialogs_.openAnswer.reset();
   window_->btnOpen->trigger();
 
-  QCOMPARE(std::memcmp(&window_->state.Cmd, &before, sizeof before), 0);
+  QVERIFY(window_->state.Cmd == before);
   QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
   QVERIFY(window_->btnOpen->isChecked());
   QCOMPARE(window_->state.Data->X(), data);
@@ -154,7 +132,8 @@ void TestOpenCommand::cancelChangesNothing() {
 }
 
 void TestOpenCommand::goodFileLoadsAndResetsTheWindow() {
-  window_->state.Cmd = {false, true, true, false, true, true, true};
+  window_->state.Cmd = {.jiSuanChecked = true, .multiChecked = true, .drawChecked = true,
+                        .jiSuanEnabled = true, .drawEnabled = true};
   window_->PanDraw->show();
   window_->SetOuterSize(400, 450);
   window_->move(0, 0);

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "CorvanTestMain.h"
+#include "Settings.h"
 #include "Texts.h"
 #include "Unit1.h"
 
@@ -106,7 +107,8 @@ void TestSettings::acceptedPowerZeroesCoefAndWithdrawsTheFit() {
   window_->EditMMax->selectAll();
   QTest::keyClicks(window_->EditMMax, QStringLiteral("3"));
   window_->state.Coef[2] = 7.0f;
-  window_->state.Cmd = {true, true, true, false, true, true, true};
+  window_->state.Cmd = {.openChecked = true, .jiSuanChecked = true, .multiChecked = true,
+                        .drawChecked = true, .jiSuanEnabled = true, .drawEnabled = true};
   window_->SyncCommandState();
   QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
 
@@ -196,7 +198,7 @@ void TestSettings::keyFiltersDiscardOtherCharacters_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<QString>("text");  // the text after the key, caret at the end
   const QString one = QStringLiteral("1");
-  const QString precision = U8(corvan::texts::kInitialPrecision);
+  const QString precision = U8(corvan::kInitialPrecision);
   QTest::newRow("power: letter") << "EditMMax" << int(Qt::Key_A) << one;
   QTest::newRow("power: point") << "EditMMax" << int(Qt::Key_Period) << one;
   QTest::newRow("power: minus") << "EditMMax" << int(Qt::Key_Minus) << one;

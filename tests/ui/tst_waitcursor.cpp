@@ -15,6 +15,7 @@
 #include "QtDialogs.h"
 #include "OverrideCursor.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 namespace {
 
@@ -31,41 +32,24 @@ int OverrideShape() {
 
 }  // namespace
 
-class TestWaitCursor : public QObject {
+class TestWaitCursor : public WindowTest {
   Q_OBJECT
  public:
-  explicit TestWaitCursor(RecordingDialogs& dialogs) : dialogs_(dialogs) {}
+  explicit TestWaitCursor(RecordingDialogs& dialogs) : WindowTest(dialogs) {}
 
  private slots:
   void init();
   void cleanup();
   void commandsWaitAndLeaveNoCursorBehind();
   void desktopBoxesShowTheOrdinaryCursor();
-
- private:
-  RecordingDialogs& dialogs_;
-  std::unique_ptr<TFrmMain> window_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString savedCwd_;
 };
 
 void TestWaitCursor::init() {
-  savedCwd_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  dialogs_.Clear();
-  window_ = std::make_unique<TFrmMain>(dialogs_);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  EnterNewFolder();
+  ShowNewWindow();
 }
 
-void TestWaitCursor::cleanup() {
-  dialogs_.onBox = nullptr;
-  window_.reset();
-  QDir::setCurrent(savedCwd_);
-  dir_.reset();
-}
+void TestWaitCursor::cleanup() { LeaveFolder(); }
 
 void TestWaitCursor::commandsWaitAndLeaveNoCursorBehind() {
   TFrmMain& w = *window_;

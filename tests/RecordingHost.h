@@ -1,10 +1,12 @@
-// A UiHost for tests of the readers: records the boxes it is asked to show,
-// and ends the "process" by throwing ProcessEnded, which lies outside
-// std::exception so that no handler of the code under test takes it, as a
-// real exit leaves none behind to run.
+// The UiHost of every test that runs a command without a window: records
+// the boxes it is asked to show, and ends the "process" by throwing
+// ProcessEnded, which lies outside std::exception so that no handler of the
+// code under test takes it, as a real exit leaves none behind to run.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UiHost.h"
@@ -17,6 +19,12 @@ struct ProcessEnded {
 
 class RecordingHost : public UiHost {
  public:
+  RecordingHost() : RecordingHost(std::make_shared<std::vector<std::string>>()) {}
+  // shown is then log, so that a test sees the boxes among the events other
+  // fakes record there.
+  explicit RecordingHost(std::shared_ptr<std::vector<std::string>> log)
+      : log_(std::move(log)), shown(*log_) {}
+
   void ShowNotice(const std::string& text) override {
     notices.push_back(text);
     shown.push_back("notice:" + text);
@@ -30,10 +38,14 @@ class RecordingHost : public UiHost {
     throw ProcessEnded{code};
   }
 
+ private:
+  std::shared_ptr<std::vector<std::string>> log_;
+
+ public:
   std::vector<std::string> notices;
   std::vector<std::string> errorBoxes;
   // Every box and the end, in order: "notice:TEXT", "error:TEXT", "end:N".
-  std::vector<std::string> shown;
+  std::vector<std::string>& shown;
 };
 
 }  // namespace corvan::testing

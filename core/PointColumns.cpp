@@ -1,4 +1,4 @@
-#include "DataSet.h"
+#include "PointColumns.h"
 
 namespace corvan {
 
