@@ -66,11 +66,11 @@ row() {  # job seconds KiB goal_ratio [goal_MiB], for $pairs beside $fread2_s
     ratio = f2 / s
     goal = want == "" ? "-" : sprintf(">= %sx%s: %s", want, mib == "" ? "" : ", <= " mib " MiB",
            (ratio >= want && (mib == "" || kib / 1024 <= mib)) ? "met" : "NOT met")
-    printf "%-9s %-36s %8.3f %9.0f %12.2f %-28s\n", p, job, s, kib / 1024, ratio, goal }'
+    printf "%-9s %8.3f %9.0f %12.2f  %-36s %s\n", p, s, kib / 1024, ratio, job, goal }'
 }
 
 echo "load average before: $(uptime)"
-printf '%-9s %-36s %8s %9s %12s %-28s\n' pairs job "wall s" "peak MiB" "fread2/ours" goal
+printf '%-9s %8s %9s %12s  %-36s %s\n' pairs "wall s" "peak MiB" "fread2/ours" job goal
 for pairs in ${PAIRS:-10000000}; do
   file=$data/pairs6f-$pairs.txt
   [[ -s $file ]] || "$build/bin/textload_bench" generate "$pairs" "$file"
