@@ -29,24 +29,7 @@ mkdir -p "$data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "seconds peak_KiB" of the fastest of $runs runs of a command: wall
-# clock of the whole process, and its peak resident set.  A failing run
-# ends the benchmark.
-best_run() {
-  local best_s="" best_kib="" start end s
-  for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/out" 2>"$work/err" ||
-      { echo "failed: $* ($(cat "$work/err"))" >&2; exit 1; }
-    end=$EPOCHREALTIME
-    s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [[ -z $best_s ]] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then
-      best_s=$s
-      best_kib=$(cat "$work/rss")
-    fi
-  done
-  echo "$best_s $best_kib"
-}
+. "$root/bench/timing.sh"
 # Prints "seconds peak_KiB" of the fastest of $runs fread loads.
 best_fread() {
   local line best_s="" best_kib=""
@@ -80,11 +63,14 @@ for pairs in ${PAIRS:-10000000}; do
   result=$work/${name%%.*}-Result.txt
   read -r fread2_s fread2_kib <<<"$(best_fread 2 "$copy")"
   read -r fread1_s fread1_kib <<<"$(best_fread 1 "$copy")"
-  read -r fit_s fit_kib <<<"$(best_run "$build/bin/corvan-fit" --degree 9 "$copy")"
+  best_of_runs "$build/bin/corvan-fit" --degree 9 "$copy"
+  fit_s=$best_s
+  fit_kib=$best_kib
   [[ -s $result ]] || { echo "corvan-fit wrote no $result" >&2; exit 1; }
   rm -f "$result"
-  read -r chart_s chart_kib <<<"$(best_run "$build/bin/corvan-fit" --degree 9 --chart "$work/x.png" \
-    "$copy")"
+  best_of_runs "$build/bin/corvan-fit" --degree 9 --chart "$work/x.png" "$copy"
+  chart_s=$best_s
+  chart_kib=$best_kib
   [[ -s $work/x.png && -s $result ]] || { echo "corvan-fit --chart wrote no chart or result" >&2; exit 1; }
   rm -f "$result" "$work/x.png" "$copy"
 

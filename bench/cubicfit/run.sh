@@ -4,7 +4,8 @@
 # beside gnuplot's fit command on a cubic through the same file, also the
 # whole process.  gnuplot's fit searches iteratively and took over two
 # minutes on 10^6 pairs of a quiet machine, so it runs once, and is given
-# up after GNUPLOT_LIMIT seconds (default 1200).  Prints one table: wall
+# up after GNUPLOT_LIMIT seconds (default 1200): its row then says so, and
+# its time is the limit, a bound on its ratio.  Prints one table: wall
 # seconds, peak memory (GNU time's %M) and the ratios gnuplot over ours.
 #
 #   bench/cubicfit/run.sh [BUILD_DIR] [DATA_FOLDER]
@@ -28,27 +29,7 @@ mkdir -p "$data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "seconds peak_KiB" of one run of a command: the whole process's
-# wall clock and peak resident set.  A failing run ends the benchmark.
-one_run() {
-  local start end
-  start=$EPOCHREALTIME
-  /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/out" 2>"$work/err" ||
-    { echo "failed: $* ($(tail -3 "$work/err"))" >&2; exit 1; }
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" -v kib="$(tail -1 "$work/rss")" 'BEGIN { printf "%.3f %d\n", b - a, kib }'
-}
-# The fastest of $runs runs of one_run.
-best_run() {
-  local line best=""
-  for ((i = 0; i < runs; i++)); do
-    line=$(one_run "$@")
-    if [[ -z $best ]] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-      best=$line
-    fi
-  done
-  echo "$best"
-}
+. "$root/bench/timing.sh"
 
 echo "load average before: $(uptime)"
 printf '%-9s %9s %9s %9s %9s  %s\n' pairs "wall s" "x ours" "peak MiB" "x ours" job
@@ -57,7 +38,7 @@ for pairs in ${PAIRS:-1000000}; do
   [[ -s $file ]] || "$build/bin/textload_bench" generate "$pairs" "$file"
   name=${file##*/}
   ln -f "$file" "$work/" 2>/dev/null || cp "$file" "$work/"
-  read -r ours_s ours_kib <<<"$(best_run "$build/bin/corvan-fit" --degree 3 "$work/$name")"
+  best_of_runs "$build/bin/corvan-fit" --degree 3 "$work/$name"
   [[ -s $work/${name%%.*}-Result.txt ]] || { echo "corvan-fit wrote no result file" >&2; exit 1; }
   cat >"$work/cubic.gp" <<GP
 set fit quiet
@@ -67,11 +48,17 @@ a = 1; b = 1; c = 1; d = 1
 fit f(x) '$work/$name' using 1:2 via a, b, c, d
 print a, b, c, d
 GP
-  read -r peer_s peer_kib <<<"$(one_run timeout "$limit" gnuplot "$work/cubic.gp")"
+  gnuplot_job="gnuplot fit, cubic (one run)"
+  run_once timeout "$limit" gnuplot "$work/cubic.gp" || {
+    status=$?
+    [[ $status == 124 ]] || { echo "gnuplot failed: $(tail -n 3 "$work/err")" >&2; exit 1; }
+    gnuplot_job="gnuplot fit, cubic (given up after $limit s)"
+  }
   rm -f "$work/$name" "$work/${name%%.*}-Result.txt"
-  awk -v p="$pairs" -v os="$ours_s" -v ok="$ours_kib" -v ps="$peer_s" -v pk="$peer_kib" 'BEGIN {
+  awk -v p="$pairs" -v os="$best_s" -v ok="$best_kib" -v ps="$wall_s" -v pk="$peak_kib" \
+      -v peer="$gnuplot_job" 'BEGIN {
     printf "%-9s %9.3f %9.2f %9.0f %9.2f  %s\n", p, os, 1, ok / 1024, 1, "corvan-fit --degree 3 (best of 3)"
-    printf "%-9s %9.3f %9.1f %9.0f %9.2f  %s\n", p, ps, ps / os, pk / 1024, pk / ok, "gnuplot fit, cubic (one run)" }'
+    printf "%-9s %9.3f %9.1f %9.0f %9.2f  %s\n", p, ps, ps / os, pk / 1024, pk / ok, peer }'
 done
 echo "x ours: gnuplot over corvan-fit (above 1: ours is faster or smaller)"
 echo "load average after: $(uptime)"
