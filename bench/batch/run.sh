@@ -30,6 +30,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 . "$root/bench/timing.sh"
+. "$root/bench/pairs.sh"
 # Prints "seconds peak_KiB" of the fastest of $runs fread loads.
 best_fread() {
   local line best_s="" best_kib=""
@@ -55,12 +56,7 @@ row() {  # job seconds KiB goal_ratio [goal_MiB], for $pairs beside $fread2_s
 echo "load average before: $(uptime)"
 printf '%-9s %8s %9s %12s  %-36s %s\n' pairs "wall s" "peak MiB" "fread2/ours" job goal
 for pairs in ${PAIRS:-10000000}; do
-  file=$data/pairs6f-$pairs.txt
-  [[ -s $file ]] || "$build/bin/textload_bench" generate "$pairs" "$file"
-  ln -f "$file" "$work/" 2>/dev/null || cp "$file" "$work/"
-  copy=$work/${file##*/}
-  name=${file##*/}
-  result=$work/${name%%.*}-Result.txt
+  scratch_pairs "$pairs"
   read -r fread2_s fread2_kib <<<"$(best_fread 2 "$copy")"
   read -r fread1_s fread1_kib <<<"$(best_fread 1 "$copy")"
   best_of_runs "$build/bin/corvan-fit" --degree 9 "$copy"

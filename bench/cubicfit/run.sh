@@ -30,22 +30,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 . "$root/bench/timing.sh"
+. "$root/bench/pairs.sh"
 
 echo "load average before: $(uptime)"
 printf '%-9s %9s %9s %9s %9s  %s\n' pairs "wall s" "x ours" "peak MiB" "x ours" job
 for pairs in ${PAIRS:-1000000}; do
-  file=$data/pairs6f-$pairs.txt
-  [[ -s $file ]] || "$build/bin/textload_bench" generate "$pairs" "$file"
-  name=${file##*/}
-  ln -f "$file" "$work/" 2>/dev/null || cp "$file" "$work/"
-  best_of_runs "$build/bin/corvan-fit" --degree 3 "$work/$name"
-  [[ -s $work/${name%%.*}-Result.txt ]] || { echo "corvan-fit wrote no result file" >&2; exit 1; }
+  scratch_pairs "$pairs"
+  best_of_runs "$build/bin/corvan-fit" --degree 3 "$copy"
+  [[ -s $result ]] || { echo "corvan-fit wrote no result file" >&2; exit 1; }
   cat >"$work/cubic.gp" <<GP
 set fit quiet
 set fit logfile '/dev/null'
 f(x) = a + b*x + c*x**2 + d*x**3
 a = 1; b = 1; c = 1; d = 1
-fit f(x) '$work/$name' using 1:2 via a, b, c, d
+fit f(x) '$copy' using 1:2 via a, b, c, d
 print a, b, c, d
 GP
   gnuplot_job="gnuplot fit, cubic (one run)"
@@ -54,7 +52,7 @@ GP
     [[ $status == 124 ]] || { echo "gnuplot failed: $(tail -n 3 "$work/err")" >&2; exit 1; }
     gnuplot_job="gnuplot fit, cubic (given up after $limit s)"
   }
-  rm -f "$work/$name" "$work/${name%%.*}-Result.txt"
+  rm -f "$copy" "$result"
   awk -v p="$pairs" -v os="$best_s" -v ok="$best_kib" -v ps="$wall_s" -v pk="$peak_kib" \
       -v peer="$gnuplot_job" 'BEGIN {
     printf "%-9s %9.3f %9.2f %9.0f %9.2f  %s\n", p, os, 1, ok / 1024, 1, "corvan-fit --degree 3 (best of 3)"

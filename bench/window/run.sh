@@ -26,17 +26,16 @@ build=$(cd "$build" && pwd)
 mkdir -p "$data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$root/bench/pairs.sh"
 
 echo "load average before: $(uptime)"
 echo "main window, offscreen: best of $runs runs (fresh window each), milliseconds"
 printf '%-9s %8s %8s %8s %8s %8s %9s %9s\n' pairs open degree fit draw total "goal/sum" "peak MiB"
 for pairs in ${PAIRS:-1000000 10000000}; do
-  file=$data/pairs6f-$pairs.txt
-  [[ -s $file ]] || "$build/bin/textload_bench" generate "$pairs" "$file"
-  ln -f "$file" "$work/" 2>/dev/null || cp "$file" "$work/"
+  scratch_pairs "$pairs"
   /usr/bin/time -f %M -o "$work/rss" env QT_QPA_PLATFORM=offscreen \
-    "$build/bin/bench_window" "$work/${file##*/}" "$runs" >"$work/out"
-  rm -f "$work/${file##*/}"
+    "$build/bin/bench_window" "$copy" "$runs" >"$work/out"
+  rm -f "$copy"
   read -r read_pairs open degree fit draw total _ <"$work/out"
   [[ $read_pairs == "$pairs" ]] || { echo "the window read $read_pairs pairs, not $pairs" >&2; exit 1; }
   awk -v p="$pairs" -v o="$open" -v d="$degree" -v f="$fit" -v dr="$draw" -v t="$total" \
