@@ -31,6 +31,7 @@ trap 'rm -rf "$work"' EXIT
 
 . "$root/bench/timing.sh"
 . "$root/bench/pairs.sh"
+
 # Prints "seconds peak_KiB" of the fastest of $runs fread loads.
 best_fread() {
   local line best_s="" best_kib=""
