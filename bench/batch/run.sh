@@ -32,17 +32,20 @@ trap 'rm -rf "$work"' EXIT
 . "$root/bench/timing.sh"
 . "$root/bench/pairs.sh"
 
-# Prints "seconds peak_KiB" of the fastest of $runs fread loads.
+# Sets best_s and best_kib from the fastest of $runs fread loads (its own
+# seconds and the R process's peak resident set).
 best_fread() {
-  local line best_s="" best_kib=""
+  local i line
+  best_s=""
+  best_kib=""
   for ((i = 0; i < runs; i++)); do
-    read -r -a line <<<"$(Rscript --vanilla "$root/bench/textload/fread.R" "$@")"
+    line=$(Rscript --vanilla "$root/bench/textload/fread.R" "$@")
+    read -r -a line <<<"$line"
     if [[ -z $best_s ]] || awk -v a="${line[0]}" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then
       best_s=${line[0]}
       best_kib=${line[2]}
     fi
   done
-  echo "$best_s $best_kib"
 }
 
 row() {  # job seconds KiB goal_ratio [goal_MiB], for $pairs beside $fread2_s
@@ -58,8 +61,12 @@ echo "load average before: $(uptime)"
 printf '%-9s %8s %9s %12s  %-36s %s\n' pairs "wall s" "peak MiB" "fread2/ours" job goal
 for pairs in ${PAIRS:-10000000}; do
   scratch_pairs "$pairs"
-  read -r fread2_s fread2_kib <<<"$(best_fread 2 "$copy")"
-  read -r fread1_s fread1_kib <<<"$(best_fread 1 "$copy")"
+  best_fread 2 "$copy"
+  fread2_s=$best_s
+  fread2_kib=$best_kib
+  best_fread 1 "$copy"
+  fread1_s=$best_s
+  fread1_kib=$best_kib
   best_of_runs "$build/bin/corvan-fit" --degree 9 "$copy"
   fit_s=$best_s
   fit_kib=$best_kib
