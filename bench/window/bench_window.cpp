@@ -14,8 +14,6 @@
 // where peak_rss_kib is the process's peak resident set so far (VmHWM).
 // A box shown by the window, or a step that leaves the window without what
 // it should have made, ends the benchmark with exit code 1.
-#include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
