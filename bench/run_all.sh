@@ -7,10 +7,10 @@
 #
 # Each benchmark's own full table is kept in BUILD_DIR/bench-logs/.  Times
 # are each benchmark's own measure (best of several runs; gnuplot's fit,
-# which takes minutes, runs once); peak memory is
-# the whole process's peak resident set (GNU time's %M), which the draw and
-# workbook benchmarks do not print themselves and which is measured here in
-# one extra run of each side.  Rows without a peer (the window) show the
+# which takes minutes, runs once); peak memory is the whole process's peak
+# resident set (GNU time's %M), which the draw and workbook benchmarks do
+# not print themselves and which is measured here in one extra run of each
+# side.  Rows without a peer (the window) show the
 # goal in the peer's place.  Takes a quarter of an hour or more; on a
 # shared machine the times move with the load, the ratios less so: the
 # load average is printed before and after.
