@@ -6,11 +6,14 @@
 #   bench/run_all.sh [BUILD_DIR]          (default: build, Release)
 #
 # Each benchmark's own full table is kept in BUILD_DIR/bench-logs/.  Times
-# are each benchmark's own measure (best of several runs); peak memory is
-# the whole process's peak resident set (GNU time's %M), which the draw and
-# workbook benchmarks do not print themselves and which is measured here in
-# one extra run of each side.  Takes several minutes; on a shared machine
-# the times move with the load, the ratios less so.
+# are each benchmark's own measure (best of several runs; gnuplot's fit,
+# which takes minutes, runs once); peak memory is the whole process's peak
+# resident set (GNU time's %M), which the draw and workbook benchmarks do
+# not print themselves and which is measured here in one extra run of each
+# side.  Rows without a peer (the window) show the
+# goal in the peer's place.  Takes a quarter of an hour or more; on a
+# shared machine the times move with the load, the ratios less so: the
+# load average is printed before and after.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -18,7 +21,7 @@ build=${1:-$root/build}
 "$root/scripts/deps.sh" bench
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target textload_bench bench_solver QuelmarDll bench_draw xls_bench \
-  bench_assess >/dev/null
+  bench_assess bench_window corvan-fit >/dev/null
 build=$(cd "$build" && pwd)
 logs=$build/bench-logs
 mkdir -p "$logs"
@@ -44,17 +47,23 @@ row() {
     "$logs/$1.txt"
 }
 
-run textload "$here/textload/run.sh"
+echo "load average before: $(uptime)"
+run textload env BUILD="$build" "$here/textload/run.sh"
 run solver "$here/solver/run.sh" "$build"
 run assess "$here/assess/run.sh" "$build"
 run draw "$here/draw/run.sh" "$build" 1000000
 run xls env BUILD_DIR="$build" "$here/xls/run.sh"
+run window "$here/window/run.sh" "$build"
+run batch "$here/batch/run.sh" "$build"
+run cubicfit "$here/cubicfit/run.sh" "$build"
 
 # Loading: our reader beside numpy.loadtxt, the quicker of its peers here,
 # wall clock; the table's last six columns: wall x cpu x peak growth.
 read -r -a ours <<<"$(row textload 10000000 'corvan ReadTextData')"
 read -r -a peer <<<"$(row textload 10000000 'numpy.loadtxt float32')"
 load=("${ours[-6]}" "${peer[-6]}" "${ours[-2]}" "${peer[-2]}")
+read -r -a fread2 <<<"$(row textload 10000000 'data.table::fread 2 thr')"
+read -r -a fread1 <<<"$(row textload 10000000 'data.table::fread 1 thr')"
 
 # Fitting: points deg ours numpy ratio ours_MiB numpy_MiB.
 read -r -a fit <<<"$(awk '$1 == 10000000 && $2 == 9' "$logs/solver.txt")"
@@ -78,13 +87,28 @@ sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 points = [(sheet.cell_value(r, 0), sheet.cell_value(r, 1)) for r in range(sheet.nrows)]
 ' "$work/rows.xls")
 
-line() {  # job peer ours_s peer_s ours_MiB peer_MiB
-  awk -v job="$1" -v peer="$2" -v os="$3" -v ps="$4" -v om="$5" -v pm="$6" 'BEGIN {
-    printf "| %s | %s | %.3f | %.3f | %.1f | %.0f | %.0f | %.1f |\n", job, peer, os, ps, ps / os, om, pm, pm / om }'
+# The window: pairs open degree fit draw total(ms) goal/sum peak_MiB.
+read -r -a window <<<"$(row window 10000000 '')"
+window_s=$(awk -v ms="${window[5]}" 'BEGIN { printf "%.3f", ms / 1000 }')
+# The batch road and a cubic fit: pairs wall_s peak_MiB ... job.
+read -r -a batch <<<"$(row batch 10000000 'corvan-fit --degree 9 ')"
+read -r -a batch_chart <<<"$(row batch 10000000 '--chart x.png')"
+read -r -a batch_fread <<<"$(row batch 10000000 'fread load, 2 threads')"
+read -r -a cubic <<<"$(row cubicfit 1000000 'corvan-fit')"
+read -r -a gnuplot <<<"$(row cubicfit 1000000 'gnuplot')"
+
+line() {  # job peer ours_s peer_s ours_MiB [peer_MiB]
+  awk -v job="$1" -v peer="$2" -v os="$3" -v ps="$4" -v om="$5" -v pm="${6:-}" 'BEGIN {
+    printf "| %s | %s | %.3f | %.3f | %.1f | %.0f | ", job, peer, os, ps, ps / os, om
+    if (pm == "") print "- | - |"; else printf "%.0f | %.1f |\n", pm, pm / om }'
 }
 echo "| job | peer | ours s | peer s | time ratio | ours MiB | peer MiB | memory ratio |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|"
 line "load 10^7 pairs (180 MB text)" "numpy.loadtxt float32" "${load[@]}"
+line "load 10^7 pairs (180 MB text)" "data.table::fread, 2 threads" "${load[0]}" "${fread2[-6]}" \
+  "${load[2]}" "${fread2[-2]}"
+line "load 10^7 pairs (180 MB text)" "data.table::fread, 1 thread" "${load[0]}" "${fread1[-6]}" \
+  "${load[2]}" "${fread1[-2]}"
 line "fit 10^7 points, degree 9" "numpy.polyfit" "${fit[2]}" "${fit[3]}" "${fit[5]}" "${fit[6]}"
 line "assess 10^7 points, degree 9" "numpy polyval + std, float64" "${assess[1]}" "${assess[2]}" \
   "${assess[4]}" "${assess[5]}"
@@ -92,4 +116,12 @@ line "draw + render 10^6 points (PNG)" "matplotlib Agg" "$draw_ours" "$draw_peer
   "$draw_ours_mem" "$draw_peer_mem"
 line "read a 65,536-row workbook" "python3-xlrd" "$xls_ours" "$xls_peer" "$xls_ours_mem" \
   "$xls_peer_mem"
+line "open + fit (degree 9) + draw of 10^7 pairs, window" "goal: 1 s" "$window_s" 1 "${window[7]}"
+line "corvan-fit --degree 9, 10^7 pairs" "fread load, 2 threads (goal 2x)" "${batch[1]}" \
+  "${batch_fread[1]}" "${batch[2]}" "${batch_fread[2]}"
+line "corvan-fit --degree 9 --chart x.png, 10^7 pairs" "fread load, 2 threads (goal 1x, 400 MB)" \
+  "${batch_chart[1]}" "${batch_fread[1]}" "${batch_chart[2]}" "${batch_fread[2]}"
+line "fit degree 3, 10^6 pairs, whole run" "gnuplot fit (one run)" "${cubic[1]}" "${gnuplot[1]}" \
+  "${cubic[3]}" "${gnuplot[3]}"
+echo "load average after: $(uptime)"
 echo "ratio: peer over ours. Full tables: $logs/" >&2
