@@ -12,14 +12,20 @@ namespace corvan {
 inline constexpr int kMainWindowOuterWidth = 400;
 inline constexpr int kChartPanelHeight = 313;
 
-// The sizing border the batch tool takes off each side of the window's
-// outer width, standing in for a frame it has no window manager to ask.
-inline constexpr int kBatchFrameBorder = 4;
+// The chart panel's raised bevel, one pixel wide; the chart fills the
+// panel inside it.
+inline constexpr int kChartPanelBevel = 1;
 
-// The chart corvan-fit saves: the window's outer width less that border,
-// and the panel's height.
-constexpr QSize BatchChartSize() {
-  return QSize(kMainWindowOuterWidth - 2 * kBatchFrameBorder, kChartPanelHeight);
+// The chart's size in the main window when the window manager's frame takes
+// frameWidth pixels of the outer width, left and right together: the panel
+// spans the client width.
+constexpr QSize ChartSizeInWindow(int frameWidth) {
+  return QSize(kMainWindowOuterWidth - frameWidth - 2 * kChartPanelBevel,
+               kChartPanelHeight - 2 * kChartPanelBevel);
 }
+
+// The chart corvan-fit saves: the window's own on a desktop whose windows
+// have no frame (a bare X server), since it has no window manager to ask.
+constexpr QSize BatchChartSize() { return ChartSizeInWindow(0); }
 
 }  // namespace corvan

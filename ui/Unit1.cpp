@@ -197,6 +197,7 @@ void TFrmMain::BuildPanels() {
 
   PanDraw = NewPanel("PanDraw", client);
   PanDraw->setFixedHeight(corvan::kChartPanelHeight);
+  PanDraw->setLineWidth(corvan::kChartPanelBevel);
   PanDraw->hide();
   PanDrawLayout = new QVBoxLayout(PanDraw);
   PanDrawLayout->setObjectName(QStringLiteral("PanDrawLayout"));
