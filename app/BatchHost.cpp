@@ -5,9 +5,7 @@
 
 namespace corvan {
 
-void BatchHost::ShowNotice(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
+void BatchHost::ShowNotice(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 void BatchHost::ShowErrorBox(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());

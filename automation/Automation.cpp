@@ -48,8 +48,7 @@ void AutoRef::Method(std::string_view member, const std::vector<Variant>& args) 
   Call(member, CallKind::Method, args);
 }
 
-Variant AutoRef::MethodWithResult(std::string_view member,
-                                  const std::vector<Variant>& args) const {
+Variant AutoRef::MethodWithResult(std::string_view member, const std::vector<Variant>& args) const {
   return Call(member, CallKind::MethodWithResult, args);
 }
 

@@ -50,8 +50,7 @@ bool SameMemberName(std::string_view a, std::string_view b);
 class AutoRef {
  public:
   AutoRef() = default;
-  explicit AutoRef(std::shared_ptr<AutomationObject> object)
-      : object_(std::move(object)) {}
+  explicit AutoRef(std::shared_ptr<AutomationObject> object) : object_(std::move(object)) {}
   // The object an answer holds; an answer of any other kind gives an empty
   // reference, which raises at its first call.
   explicit AutoRef(const Variant& answer) : object_(answer.AsObject()) {}
@@ -62,12 +61,10 @@ class AutoRef {
   Variant Get(std::string_view member, const std::vector<Variant>& args = {}) const;
   void Put(std::string_view member, const Variant& value) const;
   void Method(std::string_view member, const std::vector<Variant>& args = {}) const;
-  Variant MethodWithResult(std::string_view member,
-                           const std::vector<Variant>& args = {}) const;
+  Variant MethodWithResult(std::string_view member, const std::vector<Variant>& args = {}) const;
 
  private:
-  Variant Call(std::string_view member, CallKind kind,
-               const std::vector<Variant>& args) const;
+  Variant Call(std::string_view member, CallKind kind, const std::vector<Variant>& args) const;
 
   std::shared_ptr<AutomationObject> object_;
 };

@@ -45,9 +45,7 @@ enum : uint16_t {
   throw WorkbookFileError("The file is not a readable workbook: " + what);
 }
 
-uint16_t U16(std::span<const uint8_t> d, size_t at) {
-  return uint16_t(d[at] | (d[at + 1] << 8));
-}
+uint16_t U16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
 
 uint32_t U32(std::span<const uint8_t> d, size_t at) {
   return uint32_t(U16(d, at)) | (uint32_t(U16(d, at + 2)) << 16);
@@ -213,8 +211,7 @@ class SheetReader {
         break;
       case kString:
         if (pendingString_) {
-          sheet_.AddString(pendingString_->first, pendingString_->second,
-                           ByteCountedString(r, 0));
+          sheet_.AddString(pendingString_->first, pendingString_->second, ByteCountedString(r, 0));
           pendingString_.reset();
         }
         break;
@@ -328,8 +325,7 @@ WorkbookContents ParseWorkbookStream(std::span<const uint8_t> stream) {
 
   WorkbookContents contents;
   contents.activeSheet.SetSharedStrings(std::move(g.sharedStrings));
-  contents.activeIsWorksheet =
-      ReadSheet(stream, g.sheetOffsets[active], g, contents.activeSheet);
+  contents.activeIsWorksheet = ReadSheet(stream, g.sheetOffsets[active], g, contents.activeSheet);
   contents.activeSheet.Finish();
   return contents;
 }

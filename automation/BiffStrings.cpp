@@ -131,9 +131,8 @@ std::string Utf8FromLatin1(std::span<const uint8_t> bytes) {
 std::string Utf8FromCodePage(std::span<const uint8_t> bytes, uint16_t codePage) {
   std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
   gsize written = 0;
-  gchar* converted = g_convert(reinterpret_cast<const gchar*>(bytes.data()),
-                               gssize(bytes.size()), "UTF-8", name.c_str(), nullptr,
-                               &written, nullptr);
+  gchar* converted = g_convert(reinterpret_cast<const gchar*>(bytes.data()), gssize(bytes.size()),
+                               "UTF-8", name.c_str(), nullptr, &written, nullptr);
   if (!converted) return Utf8FromLatin1(bytes);
   std::string out(converted, written);
   g_free(converted);
@@ -141,4 +140,3 @@ std::string Utf8FromCodePage(std::span<const uint8_t> bytes, uint16_t codePage) 
 }
 
 }  // namespace corvan::automation
-

@@ -67,11 +67,11 @@ void SheetData::Finish() {
 }
 
 Variant SheetData::ValueAt(uint32_t row, uint32_t col) const {
-  auto after = std::upper_bound(
-      cells_.begin(), cells_.end(), std::pair{row, col},
-      [](const std::pair<uint32_t, uint32_t>& key, const Cell& c) {
-        return key.first != c.row ? key.first < c.row : key.second < c.col;
-      });
+  auto after =
+      std::upper_bound(cells_.begin(), cells_.end(), std::pair{row, col},
+                       [](const std::pair<uint32_t, uint32_t>& key, const Cell& c) {
+                         return key.first != c.row ? key.first < c.row : key.second < c.col;
+                       });
   if (after == cells_.begin()) return {};
   const Cell& cell = *(after - 1);
   if (cell.row != row || cell.col != col) return {};

@@ -21,12 +21,11 @@ namespace {
 
 // Checks that a member is called the way it is meant to be: a property get
 // or a method (with or without a result), with an argument count in range.
-void Expect(std::string_view member, CallKind kind, bool method,
-            const std::vector<Variant>& args, size_t minArgs, size_t maxArgs) {
+void Expect(std::string_view member, CallKind kind, bool method, const std::vector<Variant>& args,
+            size_t minArgs, size_t maxArgs) {
   const bool isMethod = kind == CallKind::Method || kind == CallKind::MethodWithResult;
   if (kind == CallKind::Put || isMethod != method) {
-    throw AutomationError("Member not found: " + std::string(member) + " as " +
-                          CallKindName(kind));
+    throw AutomationError("Member not found: " + std::string(member) + " as " + CallKindName(kind));
   }
   if (args.size() < minArgs || args.size() > maxArgs) {
     throw AutomationError("Invalid number of parameters: " + std::string(member));
@@ -41,8 +40,8 @@ int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
     throw AutomationError(std::string("Type mismatch: the ") + what + " is " + Describe(v));
   }
   if (index < 1 || index > limit) {
-    throw AutomationError(std::string("Application-defined or object-defined error: ") +
-                          what + " " + std::to_string(index) + " is outside the sheet");
+    throw AutomationError(std::string("Application-defined or object-defined error: ") + what +
+                          " " + std::to_string(index) + " is outside the sheet");
   }
   return index;
 }
@@ -81,8 +80,8 @@ void RequireRunning(const ApplicationState& app) {
 
 class Range : public AutomationObject {
  public:
-  Range(std::shared_ptr<WorkbookState> book, int32_t row, int32_t rows, int32_t col,
-        int32_t cols, bool asRows)
+  Range(std::shared_ptr<WorkbookState> book, int32_t row, int32_t rows, int32_t col, int32_t cols,
+        bool asRows)
       : book_(std::move(book)), row_(row), rows_(rows), col_(col), cols_(cols), asRows_(asRows) {}
 
   Variant Invoke(std::string_view member, CallKind kind,
@@ -141,8 +140,7 @@ class Worksheet : public AutomationObject {
       if (SameMemberName(member, "Cells")) {
         Expect(member, kind, false, args, 2, 2);
         const int32_t row = IndexArgument(args[0], int32_t(book_->contents.sheetRows), "row");
-        const int32_t col =
-            IndexArgument(args[1], int32_t(book_->contents.sheetColumns), "column");
+        const int32_t col = IndexArgument(args[1], int32_t(book_->contents.sheetColumns), "column");
         return Variant(std::make_shared<Range>(book_, row, 1, col, 1, false));
       }
     }
@@ -247,8 +245,6 @@ class Application : public AutomationObject {
 
 }  // namespace
 
-std::shared_ptr<AutomationObject> NewWorkbookServer() {
-  return std::make_shared<Application>();
-}
+std::shared_ptr<AutomationObject> NewWorkbookServer() { return std::make_shared<Application>(); }
 
 }  // namespace corvan::automation

@@ -45,8 +45,8 @@ GPtr<GsfInput> OpenPart(GsfInfile* package, std::string_view path) {
 // start from the package, relative ones from folder, and ".." steps out.
 std::string ResolveTarget(const std::string& folder, std::string_view target) {
   std::vector<std::string_view> segments;
-  const std::string joined = target.starts_with('/') ? std::string(target)
-                                                     : folder + std::string(target);
+  const std::string joined =
+      target.starts_with('/') ? std::string(target) : folder + std::string(target);
   std::string_view rest = joined;
   while (!rest.empty()) {
     const size_t slash = rest.find('/');

@@ -112,9 +112,7 @@ bool XmlPartReader::MoveToFirstAttribute() {
   return xmlTextReaderMoveToFirstAttribute(reader_) == 1;
 }
 
-bool XmlPartReader::MoveToNextAttribute() {
-  return xmlTextReaderMoveToNextAttribute(reader_) == 1;
-}
+bool XmlPartReader::MoveToNextAttribute() { return xmlTextReaderMoveToNextAttribute(reader_) == 1; }
 
 void XmlPartReader::MoveToElement() { xmlTextReaderMoveToElement(reader_); }
 

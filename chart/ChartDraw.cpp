@@ -82,7 +82,8 @@ template <class T, class Values>
 std::shared_ptr<std::vector<T, corvan::DefaultInitAllocator<T>>> Gather(
     const Values& values, const std::vector<int32_t>& order, int32_t count) {
   auto column = std::make_shared<std::vector<T, corvan::DefaultInitAllocator<T>>>(size_t(count));
-  for (int32_t k = 0; k < count; ++k) (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
+  for (int32_t k = 0; k < count; ++k)
+    (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
   return column;
 }
 
@@ -93,8 +94,10 @@ TChartDraw::TChartDraw(QWidget* parent)
       SeriesYuan(new ChartSeries(xAxis, yAxis)),
       SeriesNiHe(new ChartSeries(xAxis, yAxis)),
       SeriesPianCha(new ChartSeries(xAxis, yAxis2)),
-      title_(new ChartText(this, QString::fromUtf8(corvan::texts::kChartTitle), TitleFont(), kGreen)),
-      footer_(new ChartText(this, QString::fromUtf8(corvan::texts::kFooterStart), TitleFont(), kGreen)) {
+      title_(
+          new ChartText(this, QString::fromUtf8(corvan::texts::kChartTitle), TitleFont(), kGreen)),
+      footer_(new ChartText(this, QString::fromUtf8(corvan::texts::kFooterStart), TitleFont(),
+                            kGreen)) {
   namespace t = corvan::texts;
   setBackground(corvan::kInfoBackground);
   axisRect()->setBackground(Qt::NoBrush);  // the back wall lets the chart's colour through
@@ -146,9 +149,9 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
     if (order.empty() && part->size() == size_t(count)) return Column(part);
     return Column(Gather<typename Storage::value_type>(*part, order, count));
   };
-  const ChartValues::Singles measured =
-      fit.Residuals.Subtrahend() ? inOrder(fit.Residuals.SinglesPart())
-                                 : Gather<float>(drawn.Y, order, count);
+  const ChartValues::Singles measured = fit.Residuals.Subtrahend()
+                                            ? inOrder(fit.Residuals.SinglesPart())
+                                            : Gather<float>(drawn.Y, order, count);
   ChartValues fitted, residuals;
   if (fit.Fitted.SinglesPart()) {
     const ChartValues::Singles f = inOrder(fit.Fitted.SinglesPart());
@@ -242,11 +245,14 @@ void TChartDraw::FitAxis(QCPAxis* axis, bool horizontal,
     used = true;
     QCPRange r;
     if (!(horizontal ? s->FiniteKeyRange(r) : s->FiniteValueRange(r))) continue;
-    if (found) span.expand(r);
-    else span = r;
+    if (found)
+      span.expand(r);
+    else
+      span = r;
     found = true;
     padLow = std::max(padLow, s->MarkerReach());
-    padHigh = std::max(padHigh, horizontal || !s->MarksVisible() ? s->MarkerReach() : s->MarkReach());
+    padHigh =
+        std::max(padHigh, horizontal || !s->MarksVisible() ? s->MarkerReach() : s->MarkReach());
   }
   axis->setVisible(used);
   if (!found) return;

@@ -2,9 +2,9 @@
 // the residuals of the last fit, with a title, a footer line and two views.
 #pragma once
 
+#include <qcustomplot.h>
 #include <QPointer>
 #include <QString>
-#include <qcustomplot.h>
 
 #include "ChartSeries.h"
 #include "ChartText.h"

@@ -32,9 +32,7 @@ QString MarkText(double value) {
 
 // Ascending x with NaN after every number, so that the order stays a strict
 // weak ordering whatever the data hold.
-bool ChartSeries::KeyLess(double a, double b) {
-  return a < b || (std::isnan(b) && !std::isnan(a));
-}
+bool ChartSeries::KeyLess(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
 
 ChartSeries::ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPGraph(keyAxis, valueAxis), marksFont_(QStringLiteral("Arial")) {
@@ -42,8 +40,8 @@ ChartSeries::ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
   setLineStyle(lsLine);
   // The base style sizes the scatter sampling; each run of colour draws with
   // a copy of it (MarkerStyle).
-  setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::black, 1),
-                                  Qt::NoBrush, kMarkerSize));
+  setScatterStyle(
+      QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::black, 1), Qt::NoBrush, kMarkerSize));
   setAdaptiveSampling(true);
   setSelectable(QCP::stNone);
 }
@@ -69,9 +67,7 @@ void ChartSeries::SetArrowLength(int pixels) {
   RequestReplot();
 }
 
-double ChartSeries::MarkerReach() const {
-  return kMarkerSize / 2 + 1;
-}
+double ChartSeries::MarkerReach() const { return kMarkerSize / 2 + 1; }
 
 double ChartSeries::MarkReach() const {
   return arrowLength_ + QFontMetricsF(marksFont_).height() + 2 * kMarkPadding + 1;
@@ -139,9 +135,7 @@ void ChartSeries::ColumnsToContainer() {
   mDataContainer->set(points, true);
 }
 
-int ChartSeries::Size() const {
-  return columnX_ ? int(columnX_->size()) : mDataContainer->size();
-}
+int ChartSeries::Size() const { return columnX_ ? int(columnX_->size()) : mDataContainer->size(); }
 
 double ChartSeries::KeyAt(int i) const {
   return columnX_ ? double((*columnX_)[size_t(i)]) : mDataContainer->at(i)->key;
@@ -161,8 +155,10 @@ template <class Before>
 int FirstNotBefore(int low, int high, const Before& before) {
   while (low < high) {
     const int mid = low + (high - low) / 2;
-    if (before(mid)) low = mid + 1;
-    else high = mid;
+    if (before(mid))
+      low = mid + 1;
+    else
+      high = mid;
   }
   return low;
 }
@@ -213,8 +209,9 @@ QColor ChartSeries::PointColour(int i) const {
 
 QString ChartSeries::Label(int i) const {
   Commit();
-  const auto it = std::lower_bound(labels_.begin(), labels_.end(), i,
-                                   [](const std::pair<int, QString>& l, int index) { return l.first < index; });
+  const auto it =
+      std::lower_bound(labels_.begin(), labels_.end(), i,
+                       [](const std::pair<int, QString>& l, int index) { return l.first < index; });
   return it != labels_.end() && it->first == i ? it->second : QString();
 }
 
@@ -436,7 +433,8 @@ QVector<QCPGraphData> LineSummaryOf(const float* x, const Value& valueAt, int be
     int picks[] = {first, low, high, last};
     std::sort(std::begin(picks), std::end(picks));
     for (int k = 0; k < 4; ++k) {
-      if (k == 0 || picks[k] != picks[k - 1]) kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
+      if (k == 0 || picks[k] != picks[k - 1])
+        kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
     }
     first = -1;
   };

@@ -3,12 +3,12 @@
 // optional value mark above each point that has room for one.
 #pragma once
 
+#include <qcustomplot.h>
 #include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <qcustomplot.h>
 
 #include <utility>
 #include <vector>

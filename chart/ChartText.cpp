@@ -10,7 +10,8 @@ constexpr int kSmallestPixelSize = 8;
 
 }  // namespace
 
-ChartText::ChartText(QCustomPlot* plot, const QString& text, const QFont& font, const QColor& colour)
+ChartText::ChartText(QCustomPlot* plot, const QString& text, const QFont& font,
+                     const QColor& colour)
     : QCPTextElement(plot, text, font), drawnFont_(font) {
   setTextColor(colour);
 }
@@ -22,7 +23,8 @@ void ChartText::draw(QCPPainter* painter) {
   };
   int flags = mTextFlags;
   if (font.pixelSize() > 0) {
-    while (!fits() && font.pixelSize() > kSmallestPixelSize) font.setPixelSize(font.pixelSize() - 1);
+    while (!fits() && font.pixelSize() > kSmallestPixelSize)
+      font.setPixelSize(font.pixelSize() - 1);
     if (!fits()) flags = (flags & ~Qt::AlignHCenter) | Qt::AlignLeft;
   }
   drawnFont_ = font;

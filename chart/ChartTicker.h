@@ -13,7 +13,8 @@ class ChartTicker : public QCPAxisTicker {
   const std::string& Pattern() const { return pattern_; }
 
  protected:
-  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override;
 
  private:
   std::string pattern_;

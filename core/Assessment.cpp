@@ -195,18 +195,27 @@ void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size
 // every fitted value NaN, and which NaN is EvalPoly's to say.
 void FitPolynomial(const float* x, const float* coef, int32_t mmax, size_t begin, size_t end,
                    float* fitted) {
-  const bool numbers = mmax >= 0 && std::none_of(coef, coef + mmax + 1,
-                                                 [](float c) { return std::isnan(c); });
+  const bool numbers =
+      mmax >= 0 && std::none_of(coef, coef + mmax + 1, [](float c) { return std::isnan(c); });
   switch (numbers ? mmax : -1) {
-    case 1: return FitPolynomialOfDegree<1>(x, coef, begin, end, fitted);
-    case 2: return FitPolynomialOfDegree<2>(x, coef, begin, end, fitted);
-    case 3: return FitPolynomialOfDegree<3>(x, coef, begin, end, fitted);
-    case 4: return FitPolynomialOfDegree<4>(x, coef, begin, end, fitted);
-    case 5: return FitPolynomialOfDegree<5>(x, coef, begin, end, fitted);
-    case 6: return FitPolynomialOfDegree<6>(x, coef, begin, end, fitted);
-    case 7: return FitPolynomialOfDegree<7>(x, coef, begin, end, fitted);
-    case 8: return FitPolynomialOfDegree<8>(x, coef, begin, end, fitted);
-    case 9: return FitPolynomialOfDegree<9>(x, coef, begin, end, fitted);
+    case 1:
+      return FitPolynomialOfDegree<1>(x, coef, begin, end, fitted);
+    case 2:
+      return FitPolynomialOfDegree<2>(x, coef, begin, end, fitted);
+    case 3:
+      return FitPolynomialOfDegree<3>(x, coef, begin, end, fitted);
+    case 4:
+      return FitPolynomialOfDegree<4>(x, coef, begin, end, fitted);
+    case 5:
+      return FitPolynomialOfDegree<5>(x, coef, begin, end, fitted);
+    case 6:
+      return FitPolynomialOfDegree<6>(x, coef, begin, end, fitted);
+    case 7:
+      return FitPolynomialOfDegree<7>(x, coef, begin, end, fitted);
+    case 8:
+      return FitPolynomialOfDegree<8>(x, coef, begin, end, fitted);
+    case 9:
+      return FitPolynomialOfDegree<9>(x, coef, begin, end, fitted);
     default:
       for (size_t i = begin; i < end; ++i) fitted[i] = EvalPoly(x[i], coef, mmax);
   }
@@ -227,14 +236,13 @@ float EvalPoly(float x, const float* coef, int32_t mmax) {
   float sum = 0.0f;
   for (int32_t k = 0; k <= mmax; ++k) {
     const long double p = IntegerPower(x, k);
-    sum = static_cast<float>(static_cast<long double>(sum) +
-                             p * static_cast<long double>(coef[k]));
+    sum = static_cast<float>(static_cast<long double>(sum) + p * static_cast<long double>(coef[k]));
   }
   return sum;
 }
 
-FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
-                        FitKind kind, const float* coef, int32_t mmax) {
+FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKind kind,
+                        const float* coef, int32_t mmax) {
   FitAssessment a;
   const size_t n = numPoints > 0 ? static_cast<size_t>(numPoints) : 0;
   const size_t threads = ThreadsFor(n, kPointsPerThread);
@@ -275,7 +283,8 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
       kind == FitKind::PowerLaw && n > 0
           ? static_cast<double>(std::exp(static_cast<long double>(static_cast<double>(coef[0]))))
           : 0.0;
-  const long double exponent = kind == FitKind::PowerLaw && n > 0 ? static_cast<double>(coef[1]) : 0.0;
+  const long double exponent =
+      kind == FitKind::PowerLaw && n > 0 ? static_cast<double>(coef[1]) : 0.0;
   // Fits the next chunk not yet taken; false when none is left.
   const auto fitNextChunk = [&](const auto& residual) {
     const size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
@@ -319,8 +328,8 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
 
   float s = std::numeric_limits<float>::quiet_NaN();
   if (n >= 3) {
-    const double q = static_cast<double>(
-        static_cast<long double>(sumSquares) / static_cast<long double>(n - 2));
+    const double q =
+        static_cast<double>(static_cast<long double>(sumSquares) / static_cast<long double>(n - 2));
     s = static_cast<float>(std::sqrt(static_cast<long double>(q)));
   }
   a.StdDev = s;

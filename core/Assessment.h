@@ -43,7 +43,7 @@ float EvalPoly(float x, const float* coef, int32_t mmax);
 // the number as "nan" or "inf".  The deviation divides by numPoints - 2; with
 // fewer than 3 points (no data set at all, or a damaged state) there is
 // nothing to divide by and StdDev is NaN, judged as above.
-FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints,
-                        FitKind kind, const float* coef, int32_t mmax);
+FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKind kind,
+                        const float* coef, int32_t mmax);
 
 }  // namespace corvan

@@ -117,7 +117,8 @@ inline bool IsPlainDecimal(const char* p, const char* end) {
   const __m128i fromZero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
   const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
-  const unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+  const unsigned dots =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
   const unsigned token = (1u << length) - 1;
   unsigned others = token & ~digits & ~static_cast<unsigned>(*p == '-');
   return (token & digits) != 0 && (others & ~dots) == 0 && (others & (others - 1)) == 0;

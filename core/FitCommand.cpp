@@ -68,13 +68,11 @@ int32_t FirstNonPositivePoint(const PointColumns& data, int32_t count) {
 CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
   if (RefuseWithoutDataOrCoef(state, host)) return CommandOutcome::Refused;
   const TessivRoutine tessiv = LoadSolver(loader);
-  tessiv(state.Data->Pointers(), state.Coef.get(), state.NumPoints, state.MMax,
-         state.JindDu);
+  tessiv(state.Data->Pointers(), state.Coef.get(), state.NumPoints, state.MMax, state.JindDu);
   UnloadSolver(loader);
 
   WriteResultFile(ResultFileName(state.DataFileName),
-                  PolynomialResultBytes(state.JindDu, state.Coef.get(),
-                                        state.MMax));
+                  PolynomialResultBytes(state.JindDu, state.Coef.get(), state.MMax));
   RecordFit(state.Cmd, true);
   return CommandOutcome::Done;
 }
@@ -102,8 +100,7 @@ CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& lo
   UnloadSolver(loader);
 
   WriteResultFile(ResultFileName(state.DataFileName),
-                  PowerLawResultBytes(state.JindDu, state.Coef[0],
-                                      state.Coef[1]));
+                  PowerLawResultBytes(state.JindDu, state.Coef[0], state.Coef[1]));
   RecordFit(state.Cmd, false);
   return CommandOutcome::Done;
 }

@@ -214,9 +214,9 @@ int64_t FloatItem::Power() const { return scale_ + (exponentNegative_ ? -exponen
 // and r, as halfway points are doubles themselves.  That one case goes to
 // the library converter.
 bool FloatItem::QuickDecimal(float& value) const {
-  static constexpr double kPowersOfTen[] = {
-      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const int64_t power = Power();
   if (digitCount_ > 19 || leading_ > (uint64_t{1} << 53) || power < -22 || power > 22) {
     return false;

@@ -50,18 +50,18 @@ class FloatItem {
 
  private:
   enum class State : uint8_t {
-    kStart,        // nothing taken
-    kSign,         // "+" or "-"
-    kInt,          // integer digits
-    kPointFirst,   // "." with no digit before it
-    kFrac,         // digits, then "." and maybe fraction digits
-    kExpStart,     // "e" after the digits
-    kExpSign,      // and "+" or "-"
-    kExp,          // and exponent digits
-    kInf,          // a prefix of "infinity"; matched_ letters of it
-    kNan,          // a prefix of "nan"; matched_ letters of it
-    kNanChars,     // "nan(" and letters, digits, "_"
-    kNanClosed,    // "nan(...)"
+    kStart,       // nothing taken
+    kSign,        // "+" or "-"
+    kInt,         // integer digits
+    kPointFirst,  // "." with no digit before it
+    kFrac,        // digits, then "." and maybe fraction digits
+    kExpStart,    // "e" after the digits
+    kExpSign,     // and "+" or "-"
+    kExp,         // and exponent digits
+    kInf,         // a prefix of "infinity"; matched_ letters of it
+    kNan,         // a prefix of "nan"; matched_ letters of it
+    kNanChars,    // "nan(" and letters, digits, "_"
+    kNanClosed,   // "nan(...)"
   };
 
   // Significant digits kept.
@@ -85,11 +85,11 @@ class FloatItem {
   bool exponentNegative_;
   bool sticky_;  // a dropped digit was nonzero
   int matched_;
-  int digitCount_;       // significant digits kept in digits_
-  uint64_t leading_;     // the kept digits as an integer, while they fit
-  int64_t scale_;        // the point's shift: value = digits * 10^scale_
-                         // * 10^(written exponent)
-  int64_t exponent_;     // the written exponent, without its sign
+  int digitCount_;    // significant digits kept in digits_
+  uint64_t leading_;  // the kept digits as an integer, while they fit
+  int64_t scale_;     // the point's shift: value = digits * 10^scale_
+                      // * 10^(written exponent)
+  int64_t exponent_;  // the written exponent, without its sign
   char digits_[kMaxDigits];
 };
 

@@ -94,16 +94,14 @@ std::string FormatFloat(std::string_view patternText, double value) {
     fraction = all.substr(all.size() - maxDecimals);
   }
 
-  while (fraction.size() > static_cast<size_t>(pattern.minDecimals) &&
-         fraction.back() == '0') {
+  while (fraction.size() > static_cast<size_t>(pattern.minDecimals) && fraction.back() == '0') {
     fraction.pop_back();
   }
   if (integer.size() < static_cast<size_t>(pattern.minIntegerDigits)) {
     integer.insert(0, pattern.minIntegerDigits - integer.size(), '0');
   }
 
-  const bool shownNonZero =
-      (integer + fraction).find_first_not_of('0') != std::string::npos;
+  const bool shownNonZero = (integer + fraction).find_first_not_of('0') != std::string::npos;
   std::string out = (value < 0 && shownNonZero) ? "-" : "";
   out += pattern.grouped ? GroupByThree(integer) : integer;
   if (!fraction.empty()) out += "." + fraction;

@@ -23,6 +23,6 @@ namespace corvan {
 // be read or has an unknown extension (the user has had the notice; the
 // flags are set all the same, and a data set loaded before stays).
 CommandOutcome OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* xls,
-                    const std::string& fullPath);
+                              const std::string& fullPath);
 
 }  // namespace corvan

@@ -18,11 +18,9 @@ namespace {
 
 // The file's Chinese texts as GBK bytes: the file is read by tools that
 // expect that code page, whatever the encoding of the program's own texts.
-constexpr char kFormLabel[] = "\xD0\xCE\xCA\xBD\xCE\xAA";  // 形式为
-constexpr char kResultsLabel[] =
-    "\xBD\xE1\xB9\xFB\xC8\xE7\xCF\xC2\xA3\xBA";  // 结果如下：
-constexpr char kPrecisionLabel[] =
-    "\xBC\xC6\xCB\xE3\xBE\xAB\xB6\xC8\xA3\xBA";  // 计算精度：
+constexpr char kFormLabel[] = "\xD0\xCE\xCA\xBD\xCE\xAA";                       // 形式为
+constexpr char kResultsLabel[] = "\xBD\xE1\xB9\xFB\xC8\xE7\xCF\xC2\xA3\xBA";    // 结果如下：
+constexpr char kPrecisionLabel[] = "\xBC\xC6\xCB\xE3\xBE\xAB\xB6\xC8\xA3\xBA";  // 计算精度：
 constexpr char kEol[] = "\r\n";
 
 // A number as "%10.9f" writes it.  The width never pads a finite value,
@@ -48,23 +46,21 @@ std::string FullPath(const std::string& name) {
 
 // The lines both layouts begin with, down to the precision line.
 std::string Preamble(float precision) {
-  return std::string(kResultsLabel) + kEol + kEol + kPrecisionLabel + kEol +
-         Fixed9(precision) + "\t" + kEol;
+  return std::string(kResultsLabel) + kEol + kEol + kPrecisionLabel + kEol + Fixed9(precision) +
+         "\t" + kEol;
 }
 
 }  // namespace
 
 std::string ResultFileName(const std::string& dataFileName) {
   const size_t dot = dataFileName.find('.');
-  const std::string stem =
-      dot == std::string::npos ? std::string() : dataFileName.substr(0, dot);
+  const std::string stem = dot == std::string::npos ? std::string() : dataFileName.substr(0, dot);
   return stem + "-Result.txt";
 }
 
-std::string PolynomialResultBytes(float precision, const float* coef,
-                                  int32_t mmax) {
-  std::string out = std::string(kFormLabel) + "Y=a0+a1*X+a2*X^2+...+am*X^m" +
-                    kEol + Preamble(precision);
+std::string PolynomialResultBytes(float precision, const float* coef, int32_t mmax) {
+  std::string out =
+      std::string(kFormLabel) + "Y=a0+a1*X+a2*X^2+...+am*X^m" + kEol + Preamble(precision);
   for (int32_t i = 0; i <= mmax; ++i) out += "a" + std::to_string(i) + "\t\t";
   out += kEol;
   for (int32_t i = 0; i <= mmax; ++i) out += Fixed9(coef[i]) + "\t";

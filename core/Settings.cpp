@@ -92,8 +92,8 @@ float StrToFloat(const std::string& text) {
   if (i != end) FailFloat(text);
 
   float value = 0.0f;
-  const auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(text.data() + begin, text.data() + end, value, std::chars_format::general);
   if (ec != std::errc() || ptr != text.data() + end || !std::isfinite(value)) {
     FailFloat(text);
   }

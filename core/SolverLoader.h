@@ -13,8 +13,8 @@ inline constexpr char kSolverRoutineName[] = "_Tessiv";
 
 // The routine: point columns, coefficient array, point count, degree and
 // precision (a float, passed as a float).  Fills coef[0..degree].
-using TessivRoutine = void (*)(float** points, float* coef, int32_t count,
-                               int32_t degree, float precision);
+using TessivRoutine = void (*)(float** points, float* coef, int32_t count, int32_t degree,
+                               float precision);
 
 class SolverLoader {
  public:

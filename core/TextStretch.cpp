@@ -27,11 +27,14 @@ constexpr size_t kPadding = std::max(common_number::kPadding, BlankMap::kReadPas
 class Chunks {
  public:
   Chunks(int fd, Stretch stretch, char* buffer, size_t chunkSize)
-      : fd_(fd), next_(stretch.begin), stop_(stretch.end),
+      : fd_(fd),
+        next_(stretch.begin),
+        stop_(stretch.end),
         starts_(reinterpret_cast<uint64_t*>(buffer)),
         ends_(starts_ + BlankMap::WordsFor(chunkSize)),
         data_(reinterpret_cast<char*>(ends_ + BlankMap::WordsFor(chunkSize))),
-        chunkSize_(chunkSize), end_(data_) {}
+        chunkSize_(chunkSize),
+        end_(data_) {}
 
   static size_t BufferSize(size_t chunkSize) {
     return 2 * sizeof(uint64_t) * BlankMap::WordsFor(chunkSize) + chunkSize + kPadding;

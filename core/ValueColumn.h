@@ -96,20 +96,44 @@ class ValueColumn {
     const_iterator(const ValueColumn* column, size_t i) : column_(column), i_(i) {}
     double operator*() const { return (*column_)[i_]; }
     double operator[](difference_type k) const { return (*column_)[i_ + k]; }
-    const_iterator& operator++() { ++i_; return *this; }
-    const_iterator operator++(int) { const_iterator old = *this; ++i_; return old; }
-    const_iterator& operator--() { --i_; return *this; }
-    const_iterator operator--(int) { const_iterator old = *this; --i_; return old; }
-    const_iterator& operator+=(difference_type k) { i_ += k; return *this; }
-    const_iterator& operator-=(difference_type k) { i_ -= k; return *this; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++i_;
+      return old;
+    }
+    const_iterator& operator--() {
+      --i_;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      const_iterator old = *this;
+      --i_;
+      return old;
+    }
+    const_iterator& operator+=(difference_type k) {
+      i_ += k;
+      return *this;
+    }
+    const_iterator& operator-=(difference_type k) {
+      i_ -= k;
+      return *this;
+    }
     friend const_iterator operator+(const_iterator it, difference_type k) { return it += k; }
     friend const_iterator operator+(difference_type k, const_iterator it) { return it += k; }
     friend const_iterator operator-(const_iterator it, difference_type k) { return it -= k; }
     friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
       return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
     }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
-    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.i_ <=> b.i_; }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.i_ == b.i_;
+    }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+      return a.i_ <=> b.i_;
+    }
 
    private:
     const ValueColumn* column_ = nullptr;

@@ -76,7 +76,8 @@ int WriteFileWhole(const std::string& path, const std::string& bytes) {
   if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(target, bytes);
 
   const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string scratch;
   const int fd = CreateScratch(folder, base, scratch);

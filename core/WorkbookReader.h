@@ -15,8 +15,7 @@ class WorkbookReader {
   // Reads the active sheet of the workbook at fullPath into a new data set
   // (NumPoints, Data, LnData).  Ends the process through host on fewer than
   // 3 rows; every other failure leaves as an exception.
-  virtual void ReadExcelData(WindowState& state, UiHost& host,
-                             const std::string& fullPath) = 0;
+  virtual void ReadExcelData(WindowState& state, UiHost& host, const std::string& fullPath) = 0;
 };
 
 }  // namespace corvan

@@ -6,11 +6,9 @@
 
 namespace corvan {
 
-LibrarySolverLoader::LibrarySolverLoader()
-    : LibrarySolverLoader(ProgramFolder()) {}
+LibrarySolverLoader::LibrarySolverLoader() : LibrarySolverLoader(ProgramFolder()) {}
 
-LibrarySolverLoader::LibrarySolverLoader(const QString& firstFolder)
-    : firstFolder_(firstFolder) {}
+LibrarySolverLoader::LibrarySolverLoader(const QString& firstFolder) : firstFolder_(firstFolder) {}
 
 QString LibrarySolverLoader::ProgramFolder() {
   if (QCoreApplication::instance() != nullptr) {
@@ -18,8 +16,7 @@ QString LibrarySolverLoader::ProgramFolder() {
   }
   // Without an application object Qt does not know the program's path; the
   // kernel does.
-  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")))
-      .absolutePath();
+  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
 bool LibrarySolverLoader::Load(const std::string& bareName) {

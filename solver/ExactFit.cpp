@@ -67,7 +67,8 @@ std::vector<mpq_class> SolveIntegerSystem(std::vector<std::vector<mpz_class>> a,
   std::vector<mpz_class> scaled(n);
   for (size_t i = n; i-- > 0;) {
     t = det * b[i];
-    for (size_t j = i + 1; j < n; ++j) mpz_submul(t.get_mpz_t(), a[i][j].get_mpz_t(), scaled[j].get_mpz_t());
+    for (size_t j = i + 1; j < n; ++j)
+      mpz_submul(t.get_mpz_t(), a[i][j].get_mpz_t(), scaled[j].get_mpz_t());
     mpz_divexact(scaled[i].get_mpz_t(), t.get_mpz_t(), a[i][i].get_mpz_t());
   }
   std::vector<mpq_class> z(n);
@@ -169,8 +170,8 @@ std::vector<mpq_class> ExactThroughGroupMeans(const float* x, const float* y, si
   std::vector<unsigned long> members(groups, 0);
   mpz_class bigY;
   for (size_t i = 0; i < count; ++i) {
-    const size_t g = static_cast<size_t>(
-        std::find(distinctX.begin(), distinctX.end(), x[i]) - distinctX.begin());
+    const size_t g = static_cast<size_t>(std::find(distinctX.begin(), distinctX.end(), x[i]) -
+                                         distinctX.begin());
     ScaledInteger(y[i], ys.exponent, bigY.get_mpz_t());
     ySums[g] += bigY;
     ++members[g];

@@ -193,9 +193,9 @@ StreamFitResult StreamFit(const float* x, const float* y, size_t count, int degr
 
   // a = C b with C[l][j] the coefficient of x^l in T_j(alpha x + beta), so
   // |error of a_l| <= sum_j |C[l][j]| |error of b_j|.
-  const Matrix weights = ConversionWeights(static_cast<long double>(sums.scale),
-                                           -static_cast<long double>(sums.centre) * sums.scale,
-                                           degree);
+  const Matrix weights =
+      ConversionWeights(static_cast<long double>(sums.scale),
+                        -static_cast<long double>(sums.centre) * sums.scale, degree);
   const Vector errorA = weights * errorB;
   // The bound ignores second-order terms and rounds in long double: margin.
   result.errorBound.assign(n, 0.0L);

@@ -37,16 +37,15 @@ DialogNameFilters MatchingAsWindows(const QString& qtNameFilters) {
   for (const QString& entry : entries) {
     const QRegularExpressionMatch match = TrailingPatterns().match(entry);
     // Without parentheses Qt takes the whole entry as its patterns.
-    QStringList patterns = (match.hasMatch() ? match.captured(2) : entry)
-                               .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList patterns =
+        (match.hasMatch() ? match.captured(2) : entry).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString& pattern : patterns) {
       if (pattern == QLatin1String("*.*")) {
         pattern = QStringLiteral("*");
         differs = true;
       }
     }
-    withQtPatterns << entry + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) +
-                          QLatin1Char(')');
+    withQtPatterns << entry + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   if (!differs) return {qtNameFilters, false};
   return {withQtPatterns.join(QStringLiteral(";;")), true};

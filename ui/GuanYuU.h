@@ -14,10 +14,10 @@ class TFrmGuanYu : public QDialog {
  public:
   explicit TFrmGuanYu(QWidget* owner = nullptr);
 
-  QLabel* Label4;       // version
-  QLabel* Label1;       // author
-  ClickLabel* Label3;   // messenger link
-  ClickLabel* Label2;   // mail link
+  QLabel* Label4;      // version
+  QLabel* Label1;      // author
+  ClickLabel* Label3;  // messenger link
+  ClickLabel* Label2;  // mail link
   QPushButton* Button1;
 
   void Label2Click();

@@ -16,12 +16,18 @@ QString UnescapeValue(const QString& value) {
       continue;
     }
     const QChar next = value[++i];
-    if (next == QLatin1Char('s')) out += QLatin1Char(' ');
-    else if (next == QLatin1Char('n')) out += QLatin1Char('\n');
-    else if (next == QLatin1Char('t')) out += QLatin1Char('\t');
-    else if (next == QLatin1Char('r')) out += QLatin1Char('\r');
-    else if (next == QLatin1Char('\\')) out += QLatin1Char('\\');
-    else out += QLatin1Char('\\') + QString(next);  // left for the quoting rules
+    if (next == QLatin1Char('s'))
+      out += QLatin1Char(' ');
+    else if (next == QLatin1Char('n'))
+      out += QLatin1Char('\n');
+    else if (next == QLatin1Char('t'))
+      out += QLatin1Char('\t');
+    else if (next == QLatin1Char('r'))
+      out += QLatin1Char('\r');
+    else if (next == QLatin1Char('\\'))
+      out += QLatin1Char('\\');
+    else
+      out += QLatin1Char('\\') + QString(next);  // left for the quoting rules
   }
   return out;
 }

@@ -37,9 +37,7 @@ void SetUp(QFileDialog& dialog, const QString& nameFilters) {
 
 }  // namespace
 
-void QtDialogs::ShowNotice(const QString& text) {
-  ShowBox(QMessageBox::NoIcon, AppTitle(), text);
-}
+void QtDialogs::ShowNotice(const QString& text) { ShowBox(QMessageBox::NoIcon, AppTitle(), text); }
 
 void QtDialogs::ShowErrorBox(const QString& text) {
   ShowBox(QMessageBox::Critical, QString::fromUtf8(corvan::texts::kErrorCaption), text);

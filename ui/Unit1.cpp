@@ -65,8 +65,7 @@ QLabel* NewLabel(const char* name, const char* caption, int left, int top, QWidg
   return label;
 }
 
-QLineEdit* NewEdit(const char* name, const char* text, const char* hint, int top,
-                   QWidget* parent) {
+QLineEdit* NewEdit(const char* name, const char* text, const char* hint, int top, QWidget* parent) {
   auto* edit = new QLineEdit(U8(text), parent);
   edit->setObjectName(QLatin1String(name));
   edit->setGeometry(203, top, 113, 21);
@@ -135,10 +134,9 @@ void ShowCheckMark(QAction* item, bool checked) {
 }  // namespace
 
 TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       host_(dialogs) {
   setObjectName(QStringLiteral("FrmMain"));
@@ -187,10 +185,9 @@ void TFrmMain::BuildPanels() {
   Label2 = NewLabel("Label2", texts::kLabelPrecision, 59, 54, PanMain);
   // The initial texts are in place before the change handlers are wired:
   // FormCreate, not a change event, reads them.
-  EditMMax = NewEdit("EditMMax", corvan::kInitialHighestPower, texts::kHintHighestPower, 21,
-                     PanMain);
-  EditJindDu = NewEdit("EditJindDu", corvan::kInitialPrecision, texts::kHintPrecision, 50,
-                       PanMain);
+  EditMMax =
+      NewEdit("EditMMax", corvan::kInitialHighestPower, texts::kHintHighestPower, 21, PanMain);
+  EditJindDu = NewEdit("EditJindDu", corvan::kInitialPrecision, texts::kHintPrecision, 50, PanMain);
   setTabOrder(EditMMax, EditJindDu);
 
   setAcceptDrops(true);
@@ -423,8 +420,8 @@ void TFrmMain::N11Click() { SaveChart(); }
 // The two save items of the chart's menus.  A file that cannot be written
 // raises its error to the top-level error display; the chart stays as it is.
 void TFrmMain::SaveChart() {
-  const SaveFileRequest request{QtNameFilters(U8(texts::kSaveFilter)),
-                                U8(texts::kSaveDefaultExt), QString()};
+  const SaveFileRequest request{QtNameFilters(U8(texts::kSaveFilter)), U8(texts::kSaveDefaultExt),
+                                QString()};
   const std::optional<QString> chosen = dialogs_.AskSaveFileName(request);
   if (!chosen) return;
   const OverrideCursor busy(Qt::WaitCursor);

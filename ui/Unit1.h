@@ -117,8 +117,8 @@ class TFrmMain : public QMainWindow {
 
   Dialogs& dialogs_;
   QtUiHost host_;
-  QSize outerSize_;        // as last set by SetOuterSize
-  FrameFollower* frame_;  // owned by the window
+  QSize outerSize_;                           // as last set by SetOuterSize
+  FrameFollower* frame_;                      // owned by the window
   corvan::LibrarySolverLoader solverLoader_;  // the program's own folder first
   corvan::SolverLoader* solver_ = &solverLoader_;
   corvan::automation::BuiltinServerFactory workbookServers_;

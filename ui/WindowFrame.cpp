@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -42,11 +42,9 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 ReplyPtr<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
-                                            xcb_atom_t property, xcb_atom_t type,
-                                            uint32_t length) {
+                                            xcb_atom_t property, xcb_atom_t type, uint32_t length) {
   return ReplyPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
-      connection, xcb_get_property(connection, false, window, property, type, 0, length),
-      nullptr));
+      connection, xcb_get_property(connection, false, window, property, type, 0, length), nullptr));
 }
 
 // Whether the running window manager says it answers frame requests.

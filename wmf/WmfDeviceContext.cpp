@@ -15,7 +15,8 @@ void WmfDeviceContext::Select(Slot slot, char* createRecord) {
     out_.Append(nullptr);  // marks the picture as failed
     return;
   }
-  const QByteArray bytes(createRecord, qsizetype(U_wmr_size(reinterpret_cast<U_METARECORD*>(createRecord))));
+  const QByteArray bytes(createRecord,
+                         qsizetype(U_wmr_size(reinterpret_cast<U_METARECORD*>(createRecord))));
   Selected& selected = current_.objects[std::size_t(slot)];
   if (selected.handle >= 0 && selected.createRecord == bytes) {
     std::free(createRecord);
@@ -46,7 +47,8 @@ void WmfDeviceContext::SetClip(const std::optional<QRect>& rect) {
   if (!rect) return;
   Save();
   U_RECT16 clip{std::int16_t(rect->left()), std::int16_t(rect->top()),
-                std::int16_t(rect->left() + rect->width()), std::int16_t(rect->top() + rect->height())};
+                std::int16_t(rect->left() + rect->width()),
+                std::int16_t(rect->top() + rect->height())};
   out_.Append(U_WMRINTERSECTCLIPRECT_set(clip));
 }
 

@@ -42,18 +42,27 @@ QString WmfPaintDevice::Reason() const { return reason_; }
 
 int WmfPaintDevice::metric(PaintDeviceMetric metric) const {
   switch (metric) {
-    case PdmWidth: return size_.width();
-    case PdmHeight: return size_.height();
-    case PdmWidthMM: return qRound(size_.width() * 25.4 / dpi_);
-    case PdmHeightMM: return qRound(size_.height() * 25.4 / dpi_);
-    case PdmNumColors: return INT_MAX;
-    case PdmDepth: return 24;
+    case PdmWidth:
+      return size_.width();
+    case PdmHeight:
+      return size_.height();
+    case PdmWidthMM:
+      return qRound(size_.width() * 25.4 / dpi_);
+    case PdmHeightMM:
+      return qRound(size_.height() * 25.4 / dpi_);
+    case PdmNumColors:
+      return INT_MAX;
+    case PdmDepth:
+      return 24;
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return dpi_;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+    case PdmPhysicalDpiY:
+      return dpi_;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return int(devicePixelRatioFScale());
   }
   return QPaintDevice::metric(metric);
 }

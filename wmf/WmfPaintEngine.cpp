@@ -53,7 +53,8 @@ U_COLORREF ColourRef(const QColor& colour) {
 
 std::uint32_t ColourRefValue(const QColor& colour) {
   const QColor rgb = colour.toRgb();
-  return std::uint32_t(rgb.red()) | std::uint32_t(rgb.green()) << 8 | std::uint32_t(rgb.blue()) << 16;
+  return std::uint32_t(rgb.red()) | std::uint32_t(rgb.green()) << 8 |
+         std::uint32_t(rgb.blue()) << 16;
 }
 
 // The colour a brush shows where the format has no counterpart for its
@@ -74,9 +75,7 @@ bool Visible(const QBrush& brush) {
 
 // How much the transform enlarges lengths (the geometric mean of its two
 // scale factors, exact for rotations and uniform scales).
-double ScaleOf(const QTransform& transform) {
-  return std::sqrt(std::abs(transform.determinant()));
-}
+double ScaleOf(const QTransform& transform) { return std::sqrt(std::abs(transform.determinant())); }
 
 U_PEN NullPen() { return U_PEN_set(U_PS_NULL, 0, U_RGB(0, 0, 0)); }
 
@@ -85,11 +84,20 @@ U_PEN WmfPen(const QPen& pen, const QTransform& painterTransform, int unitsPerPi
   std::uint16_t style = U_PS_SOLID;
   switch (pen.style()) {
     case Qt::DashLine:
-    case Qt::CustomDashLine: style = U_PS_DASH; break;
-    case Qt::DotLine: style = U_PS_DOT; break;
-    case Qt::DashDotLine: style = U_PS_DASHDOT; break;
-    case Qt::DashDotDotLine: style = U_PS_DASHDOTDOT; break;
-    default: break;
+    case Qt::CustomDashLine:
+      style = U_PS_DASH;
+      break;
+    case Qt::DotLine:
+      style = U_PS_DOT;
+      break;
+    case Qt::DashDotLine:
+      style = U_PS_DASHDOT;
+      break;
+    case Qt::DashDotDotLine:
+      style = U_PS_DASHDOTDOT;
+      break;
+    default:
+      break;
   }
   double pixels = pen.widthF();
   if (!pen.isCosmetic()) pixels *= ScaleOf(painterTransform);
@@ -97,18 +105,31 @@ U_PEN WmfPen(const QPen& pen, const QTransform& painterTransform, int unitsPerPi
   // player's one-pixel hairline, as a cosmetic pen is in Qt.
   std::uint16_t width = 0;
   if (pen.widthF() > 0 && (style == U_PS_SOLID || pixels > 1.0))
-    width = std::uint16_t(std::clamp(std::lround(pixels * unitsPerPixel), 1L, long(kMaxCoordinate)));
+    width =
+        std::uint16_t(std::clamp(std::lround(pixels * unitsPerPixel), 1L, long(kMaxCoordinate)));
   if (style == U_PS_SOLID) {
     switch (pen.capStyle()) {
-      case Qt::FlatCap: style |= U_PS_ENDCAP_FLAT; break;
-      case Qt::SquareCap: style |= U_PS_ENDCAP_SQUARE; break;
-      default: style |= U_PS_ENDCAP_ROUND; break;
+      case Qt::FlatCap:
+        style |= U_PS_ENDCAP_FLAT;
+        break;
+      case Qt::SquareCap:
+        style |= U_PS_ENDCAP_SQUARE;
+        break;
+      default:
+        style |= U_PS_ENDCAP_ROUND;
+        break;
     }
     switch (pen.joinStyle()) {
       case Qt::MiterJoin:
-      case Qt::SvgMiterJoin: style |= U_PS_JOIN_MITER; break;
-      case Qt::BevelJoin: style |= U_PS_JOIN_BEVEL; break;
-      default: style |= U_PS_JOIN_ROUND; break;
+      case Qt::SvgMiterJoin:
+        style |= U_PS_JOIN_MITER;
+        break;
+      case Qt::BevelJoin:
+        style |= U_PS_JOIN_BEVEL;
+        break;
+      default:
+        style |= U_PS_JOIN_ROUND;
+        break;
     }
   }
   return U_PEN_set(style, width, ColourRef(pen.color()));
@@ -119,32 +140,44 @@ U_WLOGBRUSH WmfBrush(const QBrush& brush) {
   const U_COLORREF colour = ColourRef(BrushColour(brush));
   std::uint16_t hatch = 0;
   switch (brush.style()) {
-    case Qt::HorPattern: hatch = U_HS_HORIZONTAL; break;
-    case Qt::VerPattern: hatch = U_HS_VERTICAL; break;
-    case Qt::CrossPattern: hatch = U_HS_CROSS; break;
-    case Qt::BDiagPattern: hatch = U_HS_BDIAGONAL; break;
-    case Qt::FDiagPattern: hatch = U_HS_FDIAGONAL; break;
-    case Qt::DiagCrossPattern: hatch = U_HS_DIAGCROSS; break;
-    default: return U_WLOGBRUSH_set(U_BS_SOLID, colour, 0);
+    case Qt::HorPattern:
+      hatch = U_HS_HORIZONTAL;
+      break;
+    case Qt::VerPattern:
+      hatch = U_HS_VERTICAL;
+      break;
+    case Qt::CrossPattern:
+      hatch = U_HS_CROSS;
+      break;
+    case Qt::BDiagPattern:
+      hatch = U_HS_BDIAGONAL;
+      break;
+    case Qt::FDiagPattern:
+      hatch = U_HS_FDIAGONAL;
+      break;
+    case Qt::DiagCrossPattern:
+      hatch = U_HS_DIAGCROSS;
+      break;
+    default:
+      return U_WLOGBRUSH_set(U_BS_SOLID, colour, 0);
   }
   return U_WLOGBRUSH_set(U_BS_HATCHED, colour, hatch);
 }
 
 // A font's face name as the record holds it: at most 31 bytes of GBK.
-QByteArray FaceName(const QFont& font) {
-  return WmfGbkBytes(font.family(), U_LF_FACESIZE - 1);
-}
+QByteArray FaceName(const QFont& font) { return WmfGbkBytes(font.family(), U_LF_FACESIZE - 1); }
 
 }  // namespace
 
 WmfPaintEngine::WmfPaintEngine(QSize sizePixels, int dpi)
-    : QPaintEngine(PrimitiveTransform | PainterPaths | Antialiasing |
-                   AlphaBlend | ConstantOpacity | PatternBrush | LinearGradientFill |
-                   RadialGradientFill | ConicalGradientFill | PixmapTransform),
+    : QPaintEngine(PrimitiveTransform | PainterPaths | Antialiasing | AlphaBlend | ConstantOpacity |
+                   PatternBrush | LinearGradientFill | RadialGradientFill | ConicalGradientFill |
+                   PixmapTransform),
       size_(sizePixels),
       dpi_(dpi > 0 ? dpi : 96) {
   const int longest = std::max({size_.width(), size_.height(), 1});
-  unitsPerPixel_ = std::clamp(std::min(kMaxCoordinate / longest, 0xFFFF / dpi_), 1, kMaxUnitsPerPixel);
+  unitsPerPixel_ =
+      std::clamp(std::min(kMaxCoordinate / longest, 0xFFFF / dpi_), 1, kMaxUnitsPerPixel);
 }
 
 WmfPaintEngine::~WmfPaintEngine() = default;
@@ -184,8 +217,7 @@ bool WmfPaintEngine::end() {
   FlushText();
   dc_->Finish();
   metafile_ = out_->Finish();
-  if (metafile_.isEmpty())
-    failure_ = QStringLiteral("a metafile record could not be made");
+  if (metafile_.isEmpty()) failure_ = QStringLiteral("a metafile record could not be made");
   dc_.reset();
   out_.reset();
   return !metafile_.isEmpty();
@@ -223,15 +255,22 @@ void WmfPaintEngine::UpdateClip(const QPaintEngineState& state) {
     return;
   const QRect rect = area.toAlignedRect();
   switch (state.clipOperation()) {
-    case Qt::NoClip: clipArea_.reset(); break;
-    case Qt::ReplaceClip: clipArea_ = rect; break;
-    case Qt::IntersectClip: clipArea_ = clipArea_ ? clipArea_->intersected(rect) : rect; break;
+    case Qt::NoClip:
+      clipArea_.reset();
+      break;
+    case Qt::ReplaceClip:
+      clipArea_ = rect;
+      break;
+    case Qt::IntersectClip:
+      clipArea_ = clipArea_ ? clipArea_->intersected(rect) : rect;
+      break;
   }
 }
 
 void WmfPaintEngine::ApplyClip() {
   std::optional<QRect> clip;
-  if (clipEnabled_ && clipArea_) clip = clipArea_->intersected(QRect(QPoint(-32768, -32768), QPoint(32767, 32767)));
+  if (clipEnabled_ && clipArea_)
+    clip = clipArea_->intersected(QRect(QPoint(-32768, -32768), QPoint(32767, 32767)));
   if (clip == clipWritten_) return;
   dc_->SetClip(clip);
   clipWritten_ = clip;
@@ -239,7 +278,8 @@ void WmfPaintEngine::ApplyClip() {
 
 void WmfPaintEngine::PrepareStroke() {
   ApplyClip();
-  dc_->Select(Slot::Pen, U_WMRCREATEPENINDIRECT_set(WmfPen(pen_, painterTransform_, unitsPerPixel_)));
+  dc_->Select(Slot::Pen,
+              U_WMRCREATEPENINDIRECT_set(WmfPen(pen_, painterTransform_, unitsPerPixel_)));
 }
 
 void WmfPaintEngine::PrepareFill(bool withOutline, Qt::FillRule rule) {
@@ -286,7 +326,8 @@ void WmfPaintEngine::WritePolygons(const std::vector<Polygon16>& polygons) {
     if (polygon.size() < 2) continue;
     const std::size_t step = (polygon.size() + kMaxPolygonPoints - 1) / kMaxPolygonPoints;
     std::uint16_t count = 0;
-    for (std::size_t i = 0; i < polygon.size(); i += step, ++count) points.push_back(Point16(polygon[i]));
+    for (std::size_t i = 0; i < polygon.size(); i += step, ++count)
+      points.push_back(Point16(polygon[i]));
     counts.push_back(count);
   }
   if (counts.empty()) return;
@@ -296,9 +337,7 @@ void WmfPaintEngine::WritePolygons(const std::vector<Polygon16>& polygons) {
     out_->Append(U_WMRPOLYPOLYGON_set(std::uint16_t(counts.size()), counts.data(), points.data()));
 }
 
-bool WmfPaintEngine::AxisAligned() const {
-  return toUnits_.type() <= QTransform::TxScale;
-}
+bool WmfPaintEngine::AxisAligned() const { return toUnits_.type() <= QTransform::TxScale; }
 
 void WmfPaintEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) {
   FlushText();
@@ -383,15 +422,21 @@ void WmfPaintEngine::drawTextItem(const QPointF& origin, const QTextItem& textIt
   if (text.isEmpty() || !Visible(pen_)) return;
   const QColor colour = pen_.color();
   const QPointF advance(textItem.width(), 0);
-  if (pendingText_ && pendingText_->font == textItem.font() && pendingText_->transform == painterTransform_ &&
-      pendingText_->colour == colour && pendingText_->flags == textItem.renderFlags() &&
+  if (pendingText_ && pendingText_->font == textItem.font() &&
+      pendingText_->transform == painterTransform_ && pendingText_->colour == colour &&
+      pendingText_->flags == textItem.renderFlags() &&
       (origin - pendingText_->end).manhattanLength() < 0.5) {
     pendingText_->text += text;
     pendingText_->end = origin + advance;
     return;
   }
   FlushText();
-  pendingText_ = PendingText{text, origin, origin + advance, textItem.font(), painterTransform_, colour,
+  pendingText_ = PendingText{text,
+                             origin,
+                             origin + advance,
+                             textItem.font(),
+                             painterTransform_,
+                             colour,
                              textItem.renderFlags()};
 }
 
@@ -414,14 +459,17 @@ void WmfPaintEngine::WriteText(const PendingText& text) {
   const double unitsPerFontPixel = QLineF(base, toUnits.map(QPointF(0, 1))).length();
   // Escapement turns the baseline counterclockwise in tenths of a degree;
   // the painter's rotation of an axis title arrives here as that angle.
-  const int escapement = int(std::lround(QLineF(base, toUnits.map(QPointF(1, 0))).angle() * 10)) % 3600;
+  const int escapement =
+      int(std::lround(QLineF(base, toUnits.map(QPointF(1, 0))).angle() * 10)) % 3600;
   const QByteArray faceName = FaceName(font);
   U_FONT* wmfFont = U_FONT_set(
-      std::int16_t(-std::clamp(std::lround(pixels * unitsPerFontPixel), 1L, long(kMaxCoordinate))), 0,
-      std::int16_t(escapement), std::int16_t(escapement), std::int16_t(std::clamp(int(font.weight()), 1, 1000)),
-      font.italic() ? 1 : 0, (font.underline() || (text.flags & QTextItem::Underline)) ? 1 : 0,
-      (font.strikeOut() || (text.flags & QTextItem::StrikeOut)) ? 1 : 0, kGb2312Charset, U_OUT_DEFAULT_PRECIS,
-      U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH, const_cast<char*>(faceName.constData()));
+      std::int16_t(-std::clamp(std::lround(pixels * unitsPerFontPixel), 1L, long(kMaxCoordinate))),
+      0, std::int16_t(escapement), std::int16_t(escapement),
+      std::int16_t(std::clamp(int(font.weight()), 1, 1000)), font.italic() ? 1 : 0,
+      (font.underline() || (text.flags & QTextItem::Underline)) ? 1 : 0,
+      (font.strikeOut() || (text.flags & QTextItem::StrikeOut)) ? 1 : 0, kGb2312Charset,
+      U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH,
+      const_cast<char*>(faceName.constData()));
   if (wmfFont == nullptr) {
     out_->Append(nullptr);
     return;
@@ -431,8 +479,9 @@ void WmfPaintEngine::WriteText(const PendingText& text) {
   dc_->SetTextColour(ColourRefValue(text.colour));
 
   const QPointF at = toUnits.map(text.origin);
-  out_->Append(U_WMREXTTEXTOUT_set(U_POINT16{Clamp16(at.x()), Clamp16(at.y())}, std::int16_t(bytes.size()), 0,
-                                   bytes.constData(), nullptr, U_RECT16{0, 0, 0, 0}));
+  out_->Append(U_WMREXTTEXTOUT_set(U_POINT16{Clamp16(at.x()), Clamp16(at.y())},
+                                   std::int16_t(bytes.size()), 0, bytes.constData(), nullptr,
+                                   U_RECT16{0, 0, 0, 0}));
 }
 
 void WmfPaintEngine::drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) {
@@ -459,19 +508,20 @@ void WmfPaintEngine::drawImage(const QRectF& target, const QImage& image, const 
   std::uint32_t pixelBytes = 0;
   U_RGBQUAD* colorTable = nullptr;
   int colors = 0;
-  if (RGBA_to_DIB(&pixels, &pixelBytes, &colorTable, &colors, reinterpret_cast<const char*>(flat.constBits()),
-                  flat.width(), flat.height(), int(flat.bytesPerLine()), U_BCBM_COLOR24, U_CT_NO,
-                  U_ROW_ORDER_INVERT) != 0) {
+  if (RGBA_to_DIB(&pixels, &pixelBytes, &colorTable, &colors,
+                  reinterpret_cast<const char*>(flat.constBits()), flat.width(), flat.height(),
+                  int(flat.bytesPerLine()), U_BCBM_COLOR24, U_CT_NO, U_ROW_ORDER_INVERT) != 0) {
     out_->Append(nullptr);
     return;
   }
-  const U_BITMAPINFOHEADER header =
-      bitmapinfoheader_set(flat.width(), flat.height(), 1, U_BCBM_COLOR24, U_BI_RGB, pixelBytes, 0, 0, 0, 0);
+  const U_BITMAPINFOHEADER header = bitmapinfoheader_set(
+      flat.width(), flat.height(), 1, U_BCBM_COLOR24, U_BI_RGB, pixelBytes, 0, 0, 0, 0);
   U_BITMAPINFO* info = bitmapinfo_set(header, nullptr);
-  out_->Append(U_WMRSTRETCHDIB_set(
-      U_POINT16{Clamp16(dest.x()), Clamp16(dest.y())}, U_POINT16{Clamp16(dest.width()), Clamp16(dest.height())},
-      U_POINT16{0, 0}, U_POINT16{std::int16_t(flat.width()), std::int16_t(flat.height())}, U_DIB_RGB_COLORS,
-      U_SRCCOPY, info, pixelBytes, pixels));
+  out_->Append(
+      U_WMRSTRETCHDIB_set(U_POINT16{Clamp16(dest.x()), Clamp16(dest.y())},
+                          U_POINT16{Clamp16(dest.width()), Clamp16(dest.height())}, U_POINT16{0, 0},
+                          U_POINT16{std::int16_t(flat.width()), std::int16_t(flat.height())},
+                          U_DIB_RGB_COLORS, U_SRCCOPY, info, pixelBytes, pixels));
   std::free(info);
   std::free(pixels);
   std::free(colorTable);

@@ -19,12 +19,12 @@
 // PrimitiveTransform), so Qt never falls back to handing it pixels.
 #pragma once
 
+#include <QBrush>
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QPaintEngine>
 #include <QPen>
-#include <QBrush>
 #include <QRectF>
 #include <QSize>
 #include <QTextItem>

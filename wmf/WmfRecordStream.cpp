@@ -25,7 +25,8 @@ struct WmfRecordStream::Handles {
   }
 };
 
-WmfRecordStream::WmfRecordStream(QSize extent, int unitsPerInch) : handles_(std::make_unique<Handles>()) {
+WmfRecordStream::WmfRecordStream(QSize extent, int unitsPerInch)
+    : handles_(std::make_unique<Handles>()) {
   if (wmf_htable_create(16, 16, &handles_->table) != 0) {
     handles_->table = nullptr;
     failed_ = true;
@@ -63,7 +64,8 @@ void WmfRecordStream::Append(char* record) {
 
 int WmfRecordStream::CreateObject(char* record) {
   std::uint32_t slot = 0;
-  if (record == nullptr || handles_->table == nullptr || wmf_htable_insert(&slot, handles_->table) != 0) {
+  if (record == nullptr || handles_->table == nullptr ||
+      wmf_htable_insert(&slot, handles_->table) != 0) {
     std::free(record);
     failed_ = true;
     return -1;

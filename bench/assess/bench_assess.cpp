@@ -17,8 +17,8 @@ namespace {
 
 // sin x + x^2/20 to degree 9, the curve bench_solver's points follow.
 // numpy_assess.py evaluates the same numbers.
-const float kCoef[] = {0.0f, 1.0f, 0.05f, -1.0f / 6, 0.0f, 1.0f / 120, 0.0f, -1.0f / 5040,
-                       0.0f, 1.0f / 362880};
+const float kCoef[] = {0.0f,       1.0f, 0.05f,        -1.0f / 6, 0.0f,
+                       1.0f / 120, 0.0f, -1.0f / 5040, 0.0f,      1.0f / 362880};
 
 }  // namespace
 
@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
   float deviation = 0.0f;
   for (int i = 0; i < repeats; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const corvan::FitAssessment fit =
-        corvan::AssessFit(x.data(), y.data(), static_cast<int32_t>(count),
-                          corvan::FitKind::Polynomial, kCoef, 9);
+    const corvan::FitAssessment fit = corvan::AssessFit(
+        x.data(), y.data(), static_cast<int32_t>(count), corvan::FitKind::Polynomial, kCoef, 9);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (took.count() < best) best = took.count();
     deviation = fit.StdDev;

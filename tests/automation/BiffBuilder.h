@@ -46,8 +46,8 @@ inline Rec LabelSst(uint16_t row, uint16_t col, uint32_t index) {
   return {0x00FD, Cat({U16(row), U16(col), U16(15), U32(index)})};
 }
 inline Rec Window1(uint16_t active) {
-  return {0x003D, Cat({U16(0), U16(0), U16(100), U16(100), U16(0x38), U16(active), U16(0),
-                       U16(1), U16(600)})};
+  return {0x003D, Cat({U16(0), U16(0), U16(100), U16(100), U16(0x38), U16(active), U16(0), U16(1),
+                       U16(600)})};
 }
 // FORMULA with an 8-byte result field as given.
 inline Rec Formula(uint16_t row, uint16_t col, Bytes result) {
@@ -59,9 +59,8 @@ inline Bytes SpecialResult(uint8_t kind, uint8_t value) {
 
 // A BIFF8 stream: globals (BOF, extra records, one BOUNDSHEET per sheet,
 // WINDOW1, EOF) followed by the sheets, each framed by BOF and EOF.
-inline Bytes Workbook(const std::vector<Rec>& globals,
-                      const std::vector<std::vector<Rec>>& sheets, uint16_t active = 0,
-                      uint16_t sheetKind = 0x0010, uint16_t version = 0x0600) {
+inline Bytes Workbook(const std::vector<Rec>& globals, const std::vector<std::vector<Rec>>& sheets,
+                      uint16_t active = 0, uint16_t sheetKind = 0x0010, uint16_t version = 0x0600) {
   auto size = [](const Rec& r) { return 4 + r.data.size(); };
   std::vector<Rec> head{Bof(0x0005, version)};
   head.insert(head.end(), globals.begin(), globals.end());

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "BiffBuilder.h"
 #include "ExcelWorkbookReader.h"
-#include "../RecordingHost.h"
 #include "OpenCommand.h"
 #include "Texts.h"
 
@@ -75,8 +75,7 @@ class HostileFileTest : public ::testing::Test {
       if (c.outcome == Outcome::kDamaged) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(host.shown, (std::vector<std::string>{
-                                  std::string("error:") + texts::kDataFormatError,
-                                  "end:0"}));
+                                  std::string("error:") + texts::kDataFormatError, "end:0"}));
         continue;
       }
       EXPECT_FALSE(ended);

@@ -14,10 +14,12 @@ using automation::Variant;
 class RecordingObject : public AutomationObject {
  public:
   RecordingObject(std::string name, std::shared_ptr<const ServerScript> script,
-                  std::shared_ptr<std::vector<std::string>> log, int32_t row = 0,
-                  int32_t col = 0)
-      : name_(std::move(name)), script_(std::move(script)), log_(std::move(log)),
-        row_(row), col_(col) {}
+                  std::shared_ptr<std::vector<std::string>> log, int32_t row = 0, int32_t col = 0)
+      : name_(std::move(name)),
+        script_(std::move(script)),
+        log_(std::move(log)),
+        row_(row),
+        col_(col) {}
   ~RecordingObject() override { log_->push_back("release " + name_); }
 
   Variant Invoke(std::string_view member, CallKind kind,
@@ -36,8 +38,7 @@ class RecordingObject : public AutomationObject {
     if (member == "Rows") return Child("rows");
     if (member == "Count") return script_->rowCount;
     if (member == "Cells") {
-      return Variant(std::make_shared<RecordingObject>("cell", script_, log_,
-                                                       args.at(0).AsInt32(),
+      return Variant(std::make_shared<RecordingObject>("cell", script_, log_, args.at(0).AsInt32(),
                                                        args.at(1).AsInt32()));
     }
     if (member == "Value") {

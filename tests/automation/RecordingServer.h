@@ -17,7 +17,7 @@ struct ServerScript {
   bool createFails = false;
   int32_t rowCount = 3;
   std::map<std::pair<int32_t, int32_t>, automation::Variant> cells;  // (row, col) from 1
-  std::string failingMember;  // a call of this member throws
+  std::string failingMember;                                         // a call of this member throws
 };
 
 class RecordingFactory : public automation::AutomationFactory {

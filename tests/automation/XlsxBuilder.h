@@ -20,7 +20,7 @@ using biff::U32;
 
 struct ZipEntry {
   std::string name;
-  Bytes data;              // as stored: raw, or a deflate stream
+  Bytes data;  // as stored: raw, or a deflate stream
   bool deflated = false;
   uint32_t crc = 0;
   uint32_t declaredSize = 0;  // the size inflated, as the directory says
@@ -48,13 +48,13 @@ inline Bytes Zip(const std::vector<ZipEntry>& entries) {
                               U16(uint32_t(name.size())), U16(0)});
     const uint32_t offset = uint32_t(out.size());
     out = Cat({out, U32(0x04034b50), common, name, e.data});
-    directory = Cat({directory, U32(0x02014b50), U16(20), common, U16(0), U16(0), U16(0),
-                     U32(0), U32(offset), name});
+    directory = Cat({directory, U32(0x02014b50), U16(20), common, U16(0), U16(0), U16(0), U32(0),
+                     U32(offset), name});
   }
   const uint32_t directoryOffset = uint32_t(out.size());
-  return Cat({out, directory, U32(0x06054b50), U16(0), U16(0),
-              U16(uint32_t(entries.size())), U16(uint32_t(entries.size())),
-              U32(uint32_t(directory.size())), U32(directoryOffset), U16(0)});
+  return Cat({out, directory, U32(0x06054b50), U16(0), U16(0), U16(uint32_t(entries.size())),
+              U16(uint32_t(entries.size())), U32(uint32_t(directory.size())), U32(directoryOffset),
+              U16(0)});
 }
 
 inline const char* const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -76,8 +76,8 @@ inline std::string WorkbookXml(int sheets, int activeTab) {
 
 inline std::string Relationship(const std::string& id, const std::string& kind,
                                 const std::string& target) {
-  return "<Relationship Id=\"" + id + "\" Type=\"" + kRel + "/" + kind + "\" Target=\"" +
-         target + "\"/>";
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kRel + "/" + kind + "\" Target=\"" + target +
+         "\"/>";
 }
 
 inline std::string Relationships(const std::string& inside) {
@@ -107,8 +107,8 @@ inline std::vector<ZipEntry> PackageEntries(const std::string& sheet,
     workbookRels += Relationship("rId9", "sharedStrings", "sharedStrings.xml");
   }
   std::vector<ZipEntry> entries = {
-      Stored("_rels/.rels", Relationships(Relationship("rId1", "officeDocument",
-                                                       "xl/workbook.xml"))),
+      Stored("_rels/.rels",
+             Relationships(Relationship("rId1", "officeDocument", "xl/workbook.xml"))),
       Stored("xl/workbook.xml", WorkbookXml(1, 0)),
       Stored("xl/_rels/workbook.xml.rels", Relationships(workbookRels)),
       Stored("xl/worksheets/sheet1.xml", sheet),
@@ -134,8 +134,8 @@ inline std::string NumberRows(int rows) {
   std::string xml;
   for (int r = 1; r <= rows; ++r) {
     const std::string n = std::to_string(r);
-    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
-           "\"><v>" + std::to_string(2 * r) + "</v></c></row>";
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" +
+           std::to_string(2 * r) + "</v></c></row>";
   }
   return xml;
 }

@@ -89,8 +89,7 @@ TEST(BiffStream, ReadsEachCellRecordKind) {
 
 TEST(BiffStream, SharedStringsRunOnAcrossContinueRecordsAndChangeWidth) {
   // "ab" in one-byte characters, then after the seam "中文" in two-byte ones.
-  const Rec sst{0x00FC, Cat({U32(3), U32(2), U16(3), {0}, Text8("abc"), U16(4), {0},
-                             Text8("ab")})};
+  const Rec sst{0x00FC, Cat({U32(3), U32(2), U16(3), {0}, Text8("abc"), U16(4), {0}, Text8("ab")})};
   const Rec more{0x003C, Cat({{1}, {0x2D, 0x4E, 0x87, 0x65}})};
   const auto c = Parse(Workbook({sst, more}, {{LabelSst(0, 0, 1), LabelSst(1, 0, 0)}}));
   EXPECT_EQ(c.activeSheet.ValueAt(0, 0), Variant("ab中文"));

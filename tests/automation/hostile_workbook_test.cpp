@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "BiffBuilder.h"
-#include "HostileFiles.h"
 #include "CompoundBuilder.h"
 #include "ExcelWorkbookReader.h"
-#include "../RecordingHost.h"
+#include "HostileFiles.h"
 #include "OpenCommand.h"
 #include "Texts.h"
 
@@ -28,11 +28,11 @@ namespace {
 using namespace corvan::testing::biff;
 using corvan::automation::AutoRef;
 using corvan::automation::Variant;
-using corvan::testing::RecordingHost;
 using corvan::testing::HostileCase;
 using corvan::testing::HostileFileTest;
 using corvan::testing::Outcome;
 using corvan::testing::ProcessEnded;
+using corvan::testing::RecordingHost;
 namespace fs = std::filesystem;
 
 // An OLE2 compound file holding stream as its "Workbook" stream.
@@ -103,11 +103,11 @@ std::vector<HostileCase> Cases() {
   for (int i = 0; i < 1000; ++i) longSst.push_back(Continue({0, 'b'}));
   // A string table whose one string claims 65535 formatting runs and 4 GB
   // of phonetic data after its text.
-  const Rec richSst{0x00FC, Cat({U32(1), U32(1), U16(1), {0x0C}, U16(0xFFFF), U32(0xFFFFFFFFu),
-                                 Text8("a")})};
+  const Rec richSst{
+      0x00FC, Cat({U32(1), U32(1), U16(1), {0x0C}, U16(0xFFFF), U32(0xFFFFFFFFu), Text8("a")})};
   // A LABEL in column 5 claiming 65535 characters, continued a little.
-  std::vector<Rec> longLabel{{0x0204, Cat({U16(0), U16(5), U16(15), U16(0xFFFF), {0},
-                                           Text8("ab")})}};
+  std::vector<Rec> longLabel{
+      {0x0204, Cat({U16(0), U16(5), U16(15), U16(0xFFFF), {0}, Text8("ab")})}};
   for (int i = 0; i < 100; ++i) longLabel.push_back(Continue({0, 'c'}));
 
   const Bytes goodFile = CompoundFile(good);
@@ -140,19 +140,17 @@ std::vector<HostileCase> Cases() {
       {"a MULRK in the last row of the sheet",
        CompoundFile(Workbook({}, {With(Rows(3), {MulRk(0xFFFF, 0, 2, 1)})})), Outcome::kLoads,
        65536},
-      {"a string continued far short of its length",
-       CompoundFile(Workbook(longSst, {Rows(3)})), Outcome::kDamaged},
+      {"a string continued far short of its length", CompoundFile(Workbook(longSst, {Rows(3)})),
+       Outcome::kDamaged},
       {"a string claiming 4 GB of phonetic data", CompoundFile(Workbook({richSst}, {Rows(3)})),
        Outcome::kDamaged},
       {"a LABEL continued far short of its length",
        CompoundFile(Workbook({}, {With(Rows(3), longLabel)})), Outcome::kDamaged},
       {"a record running 65535 bytes past the end", CompoundFile(pastTheEnd), Outcome::kDamaged},
       {"a sheet offset past the end", CompoundFile(withSheetAt(0xFFFFFFFFu)), Outcome::kDamaged},
-      {"a sheet offset at the workbook globals", CompoundFile(withSheetAt(0)),
-       Outcome::kDamaged},
+      {"a sheet offset at the workbook globals", CompoundFile(withSheetAt(0)), Outcome::kDamaged},
       {"a sheet offset inside a record", CompoundFile(withSheetAt(1)), Outcome::kDamaged},
-      {"an active sheet 65535", CompoundFile(Workbook({}, {Rows(3)}, 0xFFFF)),
-       Outcome::kDamaged},
+      {"an active sheet 65535", CompoundFile(Workbook({}, {Rows(3)}, 0xFFFF)), Outcome::kDamaged},
       {"a directory claiming a 2 GB stream", hugeStream, Outcome::kDamaged},
       {"a header claiming 2^32 - 1 FAT sectors", hugeFat, Outcome::kDamaged},
       // The chain is followed until a sector comes round again, and the one
@@ -201,9 +199,8 @@ TEST_F(HostileWorkbook, FuzzRegressionsEndAsAnyFileMay) {
 // 32-bit count can say: counting them fails as the call of a spreadsheet
 // server does, while its row count, all the reader asks, stays exact.
 TEST_F(HostileWorkbook, AUsedRangeTooLargeToCountFailsToCountItsCells) {
-  const fs::path path =
-      Write(CompoundFile(Workbook({}, {With(Rows(3), {MulRk(0xFFFF, 0xFFFF, 1300, 0)})})),
-            "wide.xls");
+  const fs::path path = Write(
+      CompoundFile(Workbook({}, {With(Rows(3), {MulRk(0xFFFF, 0xFFFF, 1300, 0)})})), "wide.xls");
 
   corvan::automation::BuiltinServerFactory factory;
   AutoRef app(factory.CreateObject("Excel.Application"));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ExcelWorkbookReader.h"
 #include "../RecordingHost.h"
+#include "ExcelWorkbookReader.h"
 #include "RecordingServer.h"
 
 namespace {
@@ -16,9 +16,9 @@ using corvan::automation::ErrorCode;
 using corvan::automation::ExcelWorkbookReader;
 using corvan::automation::NumberSeparators;
 using corvan::automation::Variant;
-using corvan::testing::RecordingHost;
 using corvan::testing::ProcessEnded;
 using corvan::testing::RecordingFactory;
+using corvan::testing::RecordingHost;
 using corvan::testing::ServerScript;
 using Log = std::vector<std::string>;
 
@@ -73,8 +73,11 @@ Log CellCalls(int row, int col) {
 TEST(ReaderCalls, SuccessMakesTheThirteenCallsInOrderAndReleasesEverything) {
   ServerScript script;
   script.rowCount = 3;
-  script.cells = {{{1, 1}, 1.5}, {{1, 2}, int32_t(2)}, {{2, 1}, true},
-                  {{2, 2}, " 4.25 "}, {{3, 2}, 6.0}};  // (3, 1) is empty
+  script.cells = {{{1, 1}, 1.5},
+                  {{1, 2}, int32_t(2)},
+                  {{2, 1}, true},
+                  {{2, 2}, " 4.25 "},
+                  {{3, 2}, 6.0}};  // (3, 1) is empty
   ReaderRun run;
   ASSERT_EQ(Read(script, run), "returned");
 
@@ -83,8 +86,7 @@ TEST(ReaderCalls, SuccessMakesTheThirteenCallsInOrderAndReleasesEverything) {
     expected = Concat(expected, CellCalls(row, 1));
     expected = Concat(expected, CellCalls(row, 2));
   }
-  expected = Concat(expected, {"workbook.Close method ()",
-                               "application.Quit method with result ()",
+  expected = Concat(expected, {"workbook.Close method ()", "application.Quit method with result ()",
                                "release application", "release sheet", "release workbook"});
   EXPECT_EQ(*run.log, expected);
 
@@ -108,11 +110,10 @@ TEST(ReaderCalls, TooFewRowsClosesQuitsReleasesAndEndsTheProcess) {
   const corvan::PointColumns* before = run.state.Data.get();
 
   ASSERT_EQ(Read(script, run), "ended 0");
-  EXPECT_EQ(*run.log, Concat(kOpening, {"error:数据点个数小于3，不能拟合",
-                                        "workbook.Close method ()",
-                                        "application.Quit method with result ()",
-                                        "release application", "end:0",
-                                        "release sheet", "release workbook"}));
+  EXPECT_EQ(*run.log,
+            Concat(kOpening, {"error:数据点个数小于3，不能拟合", "workbook.Close method ()",
+                              "application.Quit method with result ()", "release application",
+                              "end:0", "release sheet", "release workbook"}));
   // Nothing was allocated: the old columns are still there.
   EXPECT_EQ(run.state.Data.get(), before);
 }

@@ -75,8 +75,7 @@ TEST(ToSingle, FollowsTheVariantConversionRules) {
       {"-0.000000000000000000000000000000000000000000000000001", kC, -0.0f,
        "a tiny negative number"},
       {ErrorCode{0x800A07E7}, kC, std::nullopt, "an error value"},
-      {std::shared_ptr<corvan::automation::AutomationObject>(), kC, std::nullopt,
-       "an object"},
+      {std::shared_ptr<corvan::automation::AutomationObject>(), kC, std::nullopt, "an object"},
   };
   for (const SingleCase& c : cases) {
     if (c.expected) {

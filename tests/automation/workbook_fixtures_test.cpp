@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "BiffStream.h"
 #include "ExcelWorkbookReader.h"
-#include "../RecordingHost.h"
 #include "Texts.h"
 
 namespace {
@@ -21,15 +21,15 @@ using corvan::automation::ExcelWorkbookReader;
 using corvan::automation::NumberSeparators;
 using corvan::automation::VariantConversionError;
 using corvan::automation::WorkbookFileError;
-using corvan::testing::RecordingHost;
 using corvan::testing::ProcessEnded;
+using corvan::testing::RecordingHost;
 using Points = std::vector<std::pair<float, float>>;
 
 enum class Outcome {
-  Loads,          // NumPoints and the points as given
-  TooFew,         // error box, workbook closed, process ended with 0
-  OpenFails,      // "Open" raises: not a readable workbook
-  ValueFails,     // a cell's Value does not convert to single precision
+  Loads,       // NumPoints and the points as given
+  TooFew,      // error box, workbook closed, process ended with 0
+  OpenFails,   // "Open" raises: not a readable workbook
+  ValueFails,  // a cell's Value does not convert to single precision
 };
 
 struct FixtureCase {
@@ -69,8 +69,7 @@ std::vector<FixtureCase> Cases() {
       {"kinds-gnumeric.xls", Outcome::Loads, {{1, -1}, {2, 0}, {3, 6}, {4, 45306}, {5, 7}}},
       {"error-value.xls", Outcome::ValueFails, {}},
       {"error-formula-gnumeric.xls", Outcome::ValueFails, {}},
-      {"wide.xls", Outcome::Loads,
-       {{1, 2}, {2, 4}, {3, 6}, {4, 8}, {5, 10}, {6, 12}, {0, 0}}},
+      {"wide.xls", Outcome::Loads, {{1, 2}, {2, 4}, {3, 6}, {4, 8}, {5, 10}, {6, 12}, {0, 0}}},
       {"second-active.xls", Outcome::Loads, SecondSheet()},
       {"second-active-calc.xls", Outcome::Loads, SecondSheet()},
       {"long-sst.xls", Outcome::Loads, LongSst()},
@@ -89,7 +88,10 @@ std::vector<FixtureCase> XlsxCases() {
   const Points kinds = {{1, -1}, {2, 0}, {3, 6}, {4, 45306}, {5, 7}};
   std::vector<FixtureCase> cases = {
       {"empty-sheet.xlsx", Outcome::TooFew, {}, CORVAN_XLSX_FIXTURES},
-      {"kinds.xlsx", Outcome::Loads, {{1, -1}, {2, 0}, {3, 0}, {4, 45306}, {5, 0}}, CORVAN_XLSX_FIXTURES},
+      {"kinds.xlsx",
+       Outcome::Loads,
+       {{1, -1}, {2, 0}, {3, 0}, {4, 45306}, {5, 0}},
+       CORVAN_XLSX_FIXTURES},
       {"kinds-calc.xlsx", Outcome::Loads, kinds, CORVAN_XLSX_FIXTURES},
       {"kinds-gnumeric.xlsx", Outcome::Loads, kinds, CORVAN_XLSX_FIXTURES},
       {"error-formula.xlsx", Outcome::Loads, {{1, 1}, {2, 0}, {3, 3}}, CORVAN_XLSX_FIXTURES},
@@ -159,8 +161,7 @@ TEST_P(WorkbookFixture, ReadsAsExpected) {
         EXPECT_EQ(end.code, 0);
       }
       EXPECT_EQ(host.shown, (std::vector<std::string>{
-                                std::string("error:") + corvan::texts::kTooFewPoints,
-                                "end:0"}));
+                                std::string("error:") + corvan::texts::kTooFewPoints, "end:0"}));
       EXPECT_FALSE(state.Data);
       break;
     case Outcome::OpenFails:

@@ -59,11 +59,11 @@ TEST(XlsxPackage, SharedStringsJoinTheirRunsWithoutPhoneticGuidesAndDecodeEscape
 }
 
 TEST(XlsxPackage, CellsAndRowsWithoutReferencesFollowTheOneBefore) {
-  const WorkbookContents book = Read(Package(SheetXml(
-      "<row><c><v>1</v></c><c><v>2</v></c></row>"
-      "<row><c t=\"inlineStr\"><is><r><t>x</t></r><r><t>y</t></r></is></c></row>"
-      "<row r=\"5\"><c s=\"1\"/><c r=\"D5\"><v>4</v></c><c><v>5</v></c></row>"
-      "<row><c><v>6</v></c></row>")));
+  const WorkbookContents book = Read(
+      Package(SheetXml("<row><c><v>1</v></c><c><v>2</v></c></row>"
+                       "<row><c t=\"inlineStr\"><is><r><t>x</t></r><r><t>y</t></r></is></c></row>"
+                       "<row r=\"5\"><c s=\"1\"/><c r=\"D5\"><v>4</v></c><c><v>5</v></c></row>"
+                       "<row><c><v>6</v></c></row>")));
   const auto& sheet = book.activeSheet;
   EXPECT_EQ(sheet.ValueAt(0, 0), Variant(1.0));
   EXPECT_EQ(sheet.ValueAt(0, 1), Variant(2.0));
@@ -77,12 +77,12 @@ TEST(XlsxPackage, CellsAndRowsWithoutReferencesFollowTheOneBefore) {
 }
 
 TEST(XlsxPackage, EachCellTypeGivesItsValueAndAFormulaItsCachedResult) {
-  const WorkbookContents book = Read(Package(SheetXml(
-      "<row r=\"2\"><c r=\"B2\" t=\"b\"><v>1</v></c><c r=\"C2\" t=\"b\"><v>0</v></c>"
-      "<c r=\"D2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"E2\" t=\"e\"><v>#N/A</v></c>"
-      "<c r=\"F2\" t=\"str\"><f>\"a\"</f><v> a </v></c><c r=\"G2\"><f>1+2</f><v>3</v></c>"
-      "<c r=\"H2\"><v>-1.5E-3</v></c><c r=\"I2\"><f>A1</f></c><c r=\"J2\" t=\"n\"><v/></c>"
-      "<c r=\"K2\" t=\"d\"><v>2024-01-15</v></c></row>")));
+  const WorkbookContents book = Read(Package(
+      SheetXml("<row r=\"2\"><c r=\"B2\" t=\"b\"><v>1</v></c><c r=\"C2\" t=\"b\"><v>0</v></c>"
+               "<c r=\"D2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"E2\" t=\"e\"><v>#N/A</v></c>"
+               "<c r=\"F2\" t=\"str\"><f>\"a\"</f><v> a </v></c><c r=\"G2\"><f>1+2</f><v>3</v></c>"
+               "<c r=\"H2\"><v>-1.5E-3</v></c><c r=\"I2\"><f>A1</f></c><c r=\"J2\" t=\"n\"><v/></c>"
+               "<c r=\"K2\" t=\"d\"><v>2024-01-15</v></c></row>")));
   const auto& s = book.activeSheet;
   EXPECT_EQ(s.ValueAt(1, 1), Variant(true));
   EXPECT_EQ(s.ValueAt(1, 2), Variant(false));
@@ -104,17 +104,18 @@ TEST(XlsxPackage, EachCellTypeGivesItsValueAndAFormulaItsCachedResult) {
 // of it, or start from the package; part names match without regard to
 // case; the sheet order is the workbook's, not the relationships'.
 TEST(XlsxPackage, FindsTheActiveSheetThroughItsRelationshipInAnyForm) {
-  const std::string rels = Relationships(
-      Relationship("rId2", "worksheet", "../xl/sheets/./second.xml") +
-      Relationship("rId1", "worksheet", "/xl/worksheets/sheet1.xml") +
-      Relationship("rId3", "sharedStrings", "SharedStrings.xml"));
+  const std::string rels =
+      Relationships(Relationship("rId2", "worksheet", "../xl/sheets/./second.xml") +
+                    Relationship("rId1", "worksheet", "/xl/worksheets/sheet1.xml") +
+                    Relationship("rId3", "sharedStrings", "SharedStrings.xml"));
   const std::vector<ZipEntry> entries = {
-      Stored("_rels/.rels", Relationships(Relationship("rId1", "officeDocument",
-                                                       "/xl/workbook.xml"))),
+      Stored("_rels/.rels",
+             Relationships(Relationship("rId1", "officeDocument", "/xl/workbook.xml"))),
       Stored("xl/workbook.xml", WorkbookXml(2, 1)),
       Stored("xl/_rels/workbook.xml.rels", rels),
       Stored("xl/worksheets/sheet1.xml", SheetXml(NumberRows(3))),
-      Stored("xl/Sheets/Second.xml", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")),
+      Stored("xl/Sheets/Second.xml",
+             SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")),
       Stored("xl/sharedstrings.xml", SharedStringsXml("<si><t>second</t></si>")),
   };
   const WorkbookContents book = Read(Zip(entries));
@@ -125,9 +126,9 @@ TEST(XlsxPackage, FindsTheActiveSheetThroughItsRelationshipInAnyForm) {
 
 TEST(XlsxPackage, AnActiveChartSheetHasNoCells) {
   std::vector<ZipEntry> entries = PackageEntries(SheetXml(NumberRows(3)));
-  entries = Replace(entries, Stored("xl/_rels/workbook.xml.rels",
-                                    Relationships(Relationship("rId1", "chartsheet",
-                                                               "chartsheets/sheet1.xml"))));
+  entries = Replace(
+      entries, Stored("xl/_rels/workbook.xml.rels",
+                      Relationships(Relationship("rId1", "chartsheet", "chartsheets/sheet1.xml"))));
   EXPECT_FALSE(Read(Zip(entries)).activeIsWorksheet);
 }
 
@@ -186,8 +187,7 @@ std::vector<HostileCase> Cases() {
   }();
   const std::string sheetStart = std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>";
   // Three gigabytes of empty rows, declared as what they are.
-  const ZipEntry honestBomb =
-      Bomb("xl/worksheets/sheet1.xml", sheetStart, megabyteOfRows, 3072);
+  const ZipEntry honestBomb = Bomb("xl/worksheets/sheet1.xml", sheetStart, megabyteOfRows, 3072);
   // The same, declaring a kilobyte: the part ends where its declaration
   // does, in the middle of the XML.
   ZipEntry lyingBomb = honestBomb;
@@ -257,8 +257,8 @@ std::vector<HostileCase> Cases() {
       {"a package without a workbook part",
        Zip({Stored("_rels/.rels", Relationships("")), Stored("docProps/app.xml", "<a/>")}),
        Outcome::kDamaged},
-      {"a zip bomb declaring 3 GB",
-       Zip(Replace(PackageEntries(SheetXml(rows)), honestBomb)), Outcome::kDamaged},
+      {"a zip bomb declaring 3 GB", Zip(Replace(PackageEntries(SheetXml(rows)), honestBomb)),
+       Outcome::kDamaged},
       {"a zip bomb declaring 1 kB", Zip(Replace(PackageEntries(SheetXml(rows)), lyingBomb)),
        Outcome::kDamaged},
       {"an encrypted package", encrypted, Outcome::kDamaged},
@@ -283,9 +283,8 @@ TEST_F(HostileXlsx, SaysWhyAFileDoesNotOpen) {
   }
   const std::string rows = NumberRows(3);
   try {
-    Read(Zip(Replace(PackageEntries(SheetXml(rows)),
-                     Bomb("xl/worksheets/sheet1.xml", "<worksheet>", std::string(1 << 20, ' '),
-                          1024))));
+    Read(Zip(Replace(PackageEntries(SheetXml(rows)), Bomb("xl/worksheets/sheet1.xml", "<worksheet>",
+                                                          std::string(1 << 20, ' '), 1024))));
     FAIL() << "a bomb opened";
   } catch (const WorkbookFileError& e) {
     EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
@@ -373,15 +372,15 @@ TEST(XlsxPackage, DamagedPartsWriteNothingToTheErrorStream) {
   Bytes badHeaders = Package(SheetXml(rows));
   const Bytes local = {'P', 'K', 3, 4};
   for (auto at = std::search(badHeaders.begin() + 1, badHeaders.end(), local.begin(), local.end());
-       at != badHeaders.end(); at = std::search(at + 1, badHeaders.end(), local.begin(), local.end())) {
+       at != badHeaders.end();
+       at = std::search(at + 1, badHeaders.end(), local.begin(), local.end())) {
     at[2] = 0x99;
   }
-  const Bytes badEncoding = Package(
-      "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>" +
-      SheetXml("<row><c t=\"inlineStr\"><is><t>\xff\xfe\xfd</t></is></c></row>"));
+  const Bytes badEncoding =
+      Package("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>" +
+              SheetXml("<row><c t=\"inlineStr\"><is><t>\xff\xfe\xfd</t></is></c></row>"));
   for (const Bytes& file : {badHeaders, badEncoding}) {
-    const std::string said =
-        ErrorStreamOf([&] { EXPECT_THROW(Read(file), WorkbookFileError); });
+    const std::string said = ErrorStreamOf([&] { EXPECT_THROW(Read(file), WorkbookFileError); });
     EXPECT_EQ(said, "");
   }
 }
@@ -389,10 +388,10 @@ TEST(XlsxPackage, DamagedPartsWriteNothingToTheErrorStream) {
 // An .xlsx sheet is 1048576 rows by 16384 columns: Cells reaches its last
 // cell, and no further.
 TEST_F(HostileXlsx, CellsReachesTheLastCellOfTheLargerSheet) {
-  const fs::path path = Write(Package(SheetXml(NumberRows(3) +
-                                               "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v>"
-                                               "</c></row>")),
-                              "last.xlsx");
+  const fs::path path =
+      Write(Package(SheetXml(NumberRows(3) + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v>"
+                                             "</c></row>")),
+            "last.xlsx");
   corvan::automation::BuiltinServerFactory factory;
   AutoRef app(factory.CreateObject("Excel.Application"));
   AutoRef(app.Get("Workbooks")).Method("Open", {path.string()});

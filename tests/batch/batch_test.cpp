@@ -211,7 +211,10 @@ TEST_F(BatchTool, FailuresGoToStderrWithTheirExitCode) {
   const FailureCase cases[] = {
       {"too few", {}, "two_points.txt", 2, "数据点个数小于3，不能拟合"},
       {"damaged", {}, "header.txt", 2, "数据格式有误请核对"},
-      {"not positive", {"--power"}, "negative_x.txt", 2,
+      {"not positive",
+       {"--power"},
+       "negative_x.txt",
+       2,
        "Y=Ax^B拟合要求X和Y都大于0：第2个点不符合"},
       {"missing", {}, nullptr, 1, "读取文件错误"},
       {"degree 10", {"--degree", "10"}, "line.txt", 1, "应输入0到10之间的正整数"},
@@ -270,8 +273,8 @@ TEST_F(BatchTool, HelpAndVersionAnswerOnStdout) {
 TEST_F(BatchTool, RelativeChartPathIsTakenFromTheCallersFolder) {
   Fixture("line.txt");
   fs::create_directories(dir_ / "run");
-  const ProgramRun run = FitFrom(dir_ / "run", {"--degree", "3", "--chart", "rel.png",
-                                                "../data/line.txt"});
+  const ProgramRun run =
+      FitFrom(dir_ / "run", {"--degree", "3", "--chart", "rel.png", "../data/line.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Slurp(dir_ / "run" / "rel.png").substr(0, 4), "\x89PNG");
   EXPECT_FALSE(fs::exists(dir_ / "data" / "rel.png"));

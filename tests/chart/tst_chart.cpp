@@ -115,9 +115,12 @@ bool HasColour(const QImage& image, const QColor& colour) {
 
 // The export the file name's suffix names.
 void Save(TChartDraw& chart, const QString& path) {
-  if (path.endsWith(".wmf")) chart.SaveMetafile(path);
-  else if (path.endsWith(".png")) chart.SavePng(path);
-  else chart.SavePdf(path);
+  if (path.endsWith(".wmf"))
+    chart.SaveMetafile(path);
+  else if (path.endsWith(".png"))
+    chart.SavePng(path);
+  else
+    chart.SavePdf(path);
 }
 
 // Saves the measured and fitted view, then (through the menu) the residuals
@@ -215,12 +218,18 @@ void TestChart::fillHoldsNumPointsPerSeries() {
 void TestChart::pointsAscendInXWithEqualXInAddingOrder_data() {
   QTest::addColumn<QString>("adds");  // x:y pairs
   QTest::addColumn<QString>("held");  // y values in held order
-  QTest::newRow("ascending") << "1:1 2:2 3:3" << "1 2 3";
-  QTest::newRow("descending") << "3:1 2:2 1:3" << "3 2 1";
-  QTest::newRow("equal x keep order") << "2:1 1:2 2:3 1:4 2:5" << "2 4 1 3 5";
-  QTest::newRow("equal x after held points") << "2:1 | 2:2 | 2:3" << "1 2 3";
-  QTest::newRow("insert between held") << "1:1 3:2 | 2:3 | 2:4 3:5 0:6" << "6 1 3 4 2 5";
-  QTest::newRow("NaN x last") << "nan:1 2:2 -inf:3 1:4" << "3 4 2 1";
+  QTest::newRow("ascending") << "1:1 2:2 3:3"
+                             << "1 2 3";
+  QTest::newRow("descending") << "3:1 2:2 1:3"
+                              << "3 2 1";
+  QTest::newRow("equal x keep order") << "2:1 1:2 2:3 1:4 2:5"
+                                      << "2 4 1 3 5";
+  QTest::newRow("equal x after held points") << "2:1 | 2:2 | 2:3"
+                                             << "1 2 3";
+  QTest::newRow("insert between held") << "1:1 3:2 | 2:3 | 2:4 3:5 0:6"
+                                       << "6 1 3 4 2 5";
+  QTest::newRow("NaN x last") << "nan:1 2:2 -inf:3 1:4"
+                              << "3 4 2 1";
 }
 
 void TestChart::pointsAscendInXWithEqualXInAddingOrder() {
@@ -339,7 +348,8 @@ void TestChart::rightClickOpensTheViewsMenu() {
   w.resize(400, 300);
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(50, 50), w.chart->mapToGlobal(QPoint(50, 50)));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(50, 50),
+                          w.chart->mapToGlobal(QPoint(50, 50)));
   QApplication::sendEvent(w.chart, &click);
   QTRY_VERIFY(w.yuan.Menu->isVisible());
   QVERIFY(!w.chanCha.Menu->isVisible());
@@ -369,7 +379,8 @@ void TestChart::menusHoldTheirItems() {
   const QList<QPair<QString, QString>> chanChaItems = {{"N9", U(t::kPopupToggleResiduals)},
                                                        {"N10", U(t::kPopupShowMeasured)},
                                                        {"N11", U(t::kPopupSaveB)}};
-  for (const auto& [menu, items] : {std::pair{yuan.Menu, yuanItems}, std::pair{chanCha.Menu, chanChaItems}}) {
+  for (const auto& [menu, items] :
+       {std::pair{yuan.Menu, yuanItems}, std::pair{chanCha.Menu, chanChaItems}}) {
     const QList<QAction*> actions = menu->actions();
     QCOMPARE(actions.size(), items.size());
     for (int i = 0; i < items.size(); ++i) {
@@ -458,12 +469,13 @@ void TestChart::tickLabelsUseThePatterns_data() {
   QTest::addColumn<QStringList>("labels");
   QTest::newRow("thousands") << "#,##0.######" << 0.0 << 2000.0
                              << QStringList{"0", "500", "1,000", "1,500", "2,000"};
-  QTest::newRow("negative tenths") << "#,##0.########" << -0.35 << 0.15
-                                   << QStringList{"-0.3", "-0.2", "-0.1", "0", "0.1"};
+  QTest::newRow("negative tenths")
+      << "#,##0.########" << -0.35 << 0.15 << QStringList{"-0.3", "-0.2", "-0.1", "0", "0.1"};
   QTest::newRow("eight decimals") << "#,##0.########" << 0.0 << 8e-8
-                                  << QStringList{"0", "0.00000002", "0.00000004", "0.00000006", "0.00000008"};
-  QTest::newRow("six decimals round away") << "#,##0.######" << 0.0 << 8e-8
-                                           << QStringList{"0", "0", "0", "0", "0"};
+                                  << QStringList{"0", "0.00000002", "0.00000004", "0.00000006",
+                                                 "0.00000008"};
+  QTest::newRow("six decimals round away")
+      << "#,##0.######" << 0.0 << 8e-8 << QStringList{"0", "0", "0", "0", "0"};
 }
 
 void TestChart::tickLabelsUseThePatterns() {
@@ -488,7 +500,7 @@ void TestChart::marksShowValuesWhereTheyFit() {
   for (const auto& m : marks) texts << m.text;
   QCOMPARE(texts, (QStringList{"1,234.5", "-0.25", "0.123457", "2"}));
   for (const auto& m : marks) {
-    QCOMPARE(m.box.bottom(), m.point.y() - 15);  // arrow length of the residuals
+    QCOMPARE(m.box.bottom(), m.point.y() - 15);      // arrow length of the residuals
     QVERIFY(chart.rect().contains(m.box.toRect()));  // room was left above the top point
     // The end points' marks are pushed in from the sides, over their point.
     const QRectF plot = chart.axisRect()->rect();
@@ -525,7 +537,8 @@ void TestChart::longFooterStaysWhole() {
   const QFont drawn = chart.Footer()->DrawnFont();
   QCOMPARE(drawn.family(), U("仿宋_GB2312"));
   QVERIFY(drawn.pixelSize() < 13);
-  QVERIFY(QFontMetricsF(drawn).horizontalAdvance(chart.FooterText()) <= chart.Footer()->rect().width());
+  QVERIFY(QFontMetricsF(drawn).horizontalAdvance(chart.FooterText()) <=
+          chart.Footer()->rect().width());
 
   chart.SetFooterText(U("剩余标准偏差：0.100000<0.5   拟合效果好"));
   chart.replot();
@@ -557,7 +570,8 @@ void TestChart::pngShowsTheActiveView() {
   const QRect plot = chart.axisRect()->rect();
   int background = 0;
   for (int y = plot.top(); y <= plot.bottom(); ++y)
-    for (int x = plot.left(); x <= plot.right(); ++x) background += measured.pixelColor(x, y) == infoBk;
+    for (int x = plot.left(); x <= plot.right(); ++x)
+      background += measured.pixelColor(x, y) == infoBk;
   QVERIFY(background > plot.width() * plot.height() / 2);
 }
 
@@ -579,7 +593,8 @@ void TestChart::metafileShowsTheActiveView() {
     svg.open(QIODevice::ReadOnly);
     QMap<QString, int> counts;
     const QRegularExpression fill("fill:([a-z]+)");
-    for (auto m = fill.globalMatch(QString::fromLatin1(svg.readAll())); m.hasNext();) ++counts[m.next().captured(1)];
+    for (auto m = fill.globalMatch(QString::fromLatin1(svg.readAll())); m.hasNext();)
+      ++counts[m.next().captured(1)];
     return counts;
   };
   const QMap<QString, int> measured = fills(measuredPath);
@@ -727,7 +742,8 @@ void TestChart::manyPointsDrawAsEveryPoint() {
   Window summary, every;
   summary.chart->ShowFit(drawn.fit, summary.yuan.Menu);
   FillPointByPoint(*every.chart, drawn.fit, every.yuan.Menu);
-  for (ChartSeries* s : {every.chart->SeriesYuan, every.chart->SeriesNiHe, every.chart->SeriesPianCha})
+  for (ChartSeries* s :
+       {every.chart->SeriesYuan, every.chart->SeriesNiHe, every.chart->SeriesPianCha})
     s->setAdaptiveSampling(false);
   // Each view with markers, then with the lines alone.
   for (int pass = 0; pass < 4; ++pass) {

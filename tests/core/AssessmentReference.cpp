@@ -73,16 +73,15 @@ float EvalPolyReference(float x, const float* coef, int32_t mmax) {
   float sum = 0.0f;
   for (int32_t k = 0; k <= mmax; ++k) {
     const long double p = IntegerPower(x, k);
-    sum = static_cast<float>(static_cast<long double>(sum) +
-                             p * static_cast<long double>(coef[k]));
+    sum = static_cast<float>(static_cast<long double>(sum) + p * static_cast<long double>(coef[k]));
   }
   return sum;
 }
 
 }  // namespace
 
-FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoints,
-                                 FitKind kind, const float* coef, int32_t mmax) {
+FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoints, FitKind kind,
+                                 const float* coef, int32_t mmax) {
   FitAssessment a;
   const size_t n = numPoints > 0 ? static_cast<size_t>(numPoints) : 0;
   // The oracle keeps every value as a double, as it first did; the fast
@@ -96,12 +95,11 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
       residualValues[i] = static_cast<double>(static_cast<long double>(y[i]) - f);
     }
   } else if (n > 0) {
-    const double amplitude = static_cast<double>(
-        std::exp(static_cast<long double>(static_cast<double>(coef[0]))));
+    const double amplitude =
+        static_cast<double>(std::exp(static_cast<long double>(static_cast<double>(coef[0]))));
     const long double exponent = static_cast<double>(coef[1]);
     for (size_t i = 0; i < n; ++i) {
-      const long double fitted =
-          std::pow(static_cast<long double>(x[i]), exponent) * amplitude;
+      const long double fitted = std::pow(static_cast<long double>(x[i]), exponent) * amplitude;
       fittedValues[i] = static_cast<double>(fitted);
       residualValues[i] = static_cast<double>(y[i] - fitted);
     }
@@ -116,17 +114,18 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
 
   float s = std::numeric_limits<float>::quiet_NaN();
   if (n >= 3) {
-    const double q = static_cast<double>(
-        static_cast<long double>(sumSquares) / static_cast<long double>(n - 2));
+    const double q =
+        static_cast<double>(static_cast<long double>(sumSquares) / static_cast<long double>(n - 2));
     s = static_cast<float>(std::sqrt(static_cast<long double>(q)));
   }
   a.StdDev = s;
   a.Poor = std::isnan(s) || s > 0.5f;
   if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, residualValues);
 
-  a.Fitted = ValueColumn(std::make_shared<const DoubleColumn>(fittedValues.begin(), fittedValues.end()));
-  a.Residuals =
-      ValueColumn(std::make_shared<const DoubleColumn>(residualValues.begin(), residualValues.end()));
+  a.Fitted =
+      ValueColumn(std::make_shared<const DoubleColumn>(fittedValues.begin(), fittedValues.end()));
+  a.Residuals = ValueColumn(
+      std::make_shared<const DoubleColumn>(residualValues.begin(), residualValues.end()));
 
   a.FooterText = texts::kFooterStart;
   a.FooterText += FormatFloat("#0.000000", s);

@@ -9,7 +9,7 @@
 
 namespace corvan {
 
-FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoints,
-                                 FitKind kind, const float* coef, int32_t mmax);
+FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoints, FitKind kind,
+                                 const float* coef, int32_t mmax);
 
 }  // namespace corvan

@@ -27,8 +27,8 @@ std::vector<uint64_t> Bits(const std::vector<double>& values) {
   return bits;
 }
 
-void ExpectSameAssessment(const std::vector<float>& x, const std::vector<float>& y,
-                          FitKind kind, const std::vector<float>& coef, int32_t mmax) {
+void ExpectSameAssessment(const std::vector<float>& x, const std::vector<float>& y, FitKind kind,
+                          const std::vector<float>& coef, int32_t mmax) {
   const auto n = static_cast<int32_t>(x.size());
   const FitAssessment want = AssessFitReference(x.data(), y.data(), n, kind, coef.data(), mmax);
   const FitAssessment got = AssessFit(x.data(), y.data(), n, kind, coef.data(), mmax);
@@ -61,13 +61,21 @@ class Values {
 
   float Any(int shape) {
     switch (shape) {
-      case 0: return Uniform(-10, 10);
-      case 1: return static_cast<float>(Int(-4, 4));
-      case 2: return Scaled(-30, 30);
-      case 3: return Scaled(-126, 127);
-      case 4: return std::bit_cast<float>(Bits32());  // NaN, inf, subnormal included
+      case 0:
+        return Uniform(-10, 10);
+      case 1:
+        return static_cast<float>(Int(-4, 4));
+      case 2:
+        return Scaled(-30, 30);
+      case 3:
+        return Scaled(-126, 127);
+      case 4:
+        return std::bit_cast<float>(Bits32());  // NaN, inf, subnormal included
       case 5: {
-        static const float kEdges[] = {0.0f, -0.0f, 1.0f, -1.0f,
+        static const float kEdges[] = {0.0f,
+                                       -0.0f,
+                                       1.0f,
+                                       -1.0f,
                                        std::numeric_limits<float>::max(),
                                        -std::numeric_limits<float>::max(),
                                        std::numeric_limits<float>::min(),
@@ -81,7 +89,8 @@ class Values {
                                        std::bit_cast<float>(0xffc12345u)};
         return kEdges[Int(0, std::size(kEdges) - 1)];
       }
-      default: return Uniform(0, 1e-3f);
+      default:
+        return Uniform(0, 1e-3f);
     }
   }
 
@@ -129,8 +138,8 @@ TEST(AssessFitEquivalence, PolynomialOfEveryDegreeMatchesTheFirstAssessment) {
     // Mostly small sets; every tenth is large enough to be split.
     const size_t n = seed % 10 == 0 ? 70000 + v.Int(0, 3000) : 3 + v.Int(0, 60);
     const int32_t mmax = v.Int(0, 10);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", degree " + std::to_string(mmax) +
-                 ", points " + std::to_string(n));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", degree " + std::to_string(mmax) + ", points " +
+                 std::to_string(n));
     const bool odd = seed % 3 == 0;
     const std::vector<float> x = v.Column(n, shape.x, odd);
     std::vector<float> coef = v.Column(mmax + 1, shape.coef, odd);
@@ -180,8 +189,8 @@ TEST(AssessFitEquivalence, EdgeCasesMatchTheFirstAssessment) {
   const float inf = std::numeric_limits<float>::infinity();
   const float tiny = std::numeric_limits<float>::denorm_min();
   const float huge = std::numeric_limits<float>::max();
-  const std::vector<float> degree9 = {0, 1, 0.05f, -1.0f / 6, 0, 1.0f / 120, 0, -1.0f / 5040,
-                                      0, 1.0f / 362880};
+  const std::vector<float> degree9 = {0,          1, 0.05f,        -1.0f / 6, 0,
+                                      1.0f / 120, 0, -1.0f / 5040, 0,         1.0f / 362880};
   const EdgeCase cases[] = {
       {"three points of degree 9", {1, 2, 3}, {1, 512, 19684}, degree9, FitKind::Polynomial},
       {"equal x everywhere", {2, 2, 2, 2}, {1, 3, 1, 3}, {0, 1}, FitKind::Polynomial},
@@ -190,15 +199,19 @@ TEST(AssessFitEquivalence, EdgeCasesMatchTheFirstAssessment) {
       {"infinite x", {-inf, 0, inf}, {1, 2, 3}, {1, 1, 1}, FitKind::Polynomial},
       {"infinite coefficient", {1, 2, 3}, {1, 2, 3}, {0, inf, -inf}, FitKind::Polynomial},
       {"huge x to the ninth", {huge, -huge, 1}, {0, 0, 0}, degree9, FitKind::Polynomial},
-      {"subnormal x and coefficients", {tiny, -tiny, 0x1p-140f}, {tiny, 0, -tiny},
-       {tiny, tiny, tiny, tiny}, FitKind::Polynomial},
-      {"squares beyond single range", {1, 2, 3}, {3e38f, 0, 0}, {0, 0}, FitKind::Polynomial},
-      {"negative zero coefficient", {-0.0f, 0, 1}, {-0.0f, 0, 0}, {-0.0f, -0.0f},
+      {"subnormal x and coefficients",
+       {tiny, -tiny, 0x1p-140f},
+       {tiny, 0, -tiny},
+       {tiny, tiny, tiny, tiny},
        FitKind::Polynomial},
-      {"power law, negative x and half power", {-1, 2, 3}, {1, 2, 3}, {0, 0.5f},
-       FitKind::PowerLaw},
-      {"power law, negative x and whole power", {-2, -1, 3}, {4, 1, 9}, {0, 2},
-       FitKind::PowerLaw},
+      {"squares beyond single range", {1, 2, 3}, {3e38f, 0, 0}, {0, 0}, FitKind::Polynomial},
+      {"negative zero coefficient",
+       {-0.0f, 0, 1},
+       {-0.0f, 0, 0},
+       {-0.0f, -0.0f},
+       FitKind::Polynomial},
+      {"power law, negative x and half power", {-1, 2, 3}, {1, 2, 3}, {0, 0.5f}, FitKind::PowerLaw},
+      {"power law, negative x and whole power", {-2, -1, 3}, {4, 1, 9}, {0, 2}, FitKind::PowerLaw},
       {"power law, x zero with negative power", {0, 1, 2}, {1, 1, 1}, {0, -1}, FitKind::PowerLaw},
       {"power law, ln A beyond range", {1, 2, 3}, {1, 2, 3}, {1e30f, 1}, FitKind::PowerLaw},
       {"power law, NaN x", {nan, 1, 2}, {5, 1, 1}, {0, 0}, FitKind::PowerLaw},
@@ -257,9 +270,8 @@ TEST(AssessFitEquivalence, WorstPointFoundAcrossParts) {
   y[n - 5] = 40;
   y[3] = -40;  // the same magnitude: the negative one is named
   ExpectSameAssessment(x, y, FitKind::Polynomial, {3, 0}, 1);
-  const FitAssessment a =
-      AssessFit(x.data(), y.data(), static_cast<int32_t>(n), FitKind::Polynomial,
-                std::vector<float>{3, 0}.data(), 1);
+  const FitAssessment a = AssessFit(x.data(), y.data(), static_cast<int32_t>(n),
+                                    FitKind::Polynomial, std::vector<float>{3, 0}.data(), 1);
   EXPECT_EQ(a.WorstPoint, static_cast<int32_t>(n - 3));
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawCommand.h"
 #include "../RecordingHost.h"
+#include "DrawCommand.h"
 #include "Texts.h"
 
 namespace corvan {
@@ -89,9 +89,9 @@ TEST(DrawCommand, PolynomialFitIsAssessedAndDrawChecked) {
   EXPECT_EQ(drawn->Fit.Fitted, (std::vector<double>{3, 11, 19}));
   EXPECT_EQ(drawn->Fit.Residuals, (std::vector<double>{-1, -3, -1}));
   // s = sqrt(11 / 1), poor; the largest residual is the second point's.
-  EXPECT_EQ(drawn->Fit.FooterText,
-            std::string(texts::kFooterStart) + "3.316625" + texts::kVerdictPoor +
-                texts::kDeleteHead + "2" + texts::kDeleteTail);
+  EXPECT_EQ(drawn->Fit.FooterText, std::string(texts::kFooterStart) + "3.316625" +
+                                       texts::kVerdictPoor + texts::kDeleteHead + "2" +
+                                       texts::kDeleteTail);
 }
 
 TEST(DrawCommand, PowerLawFitIsAssessedAndDrawChecked) {

@@ -5,8 +5,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,9 +18,9 @@
 namespace {
 
 struct ItemCase {
-  std::string text;             // the item and what follows it
-  size_t taken;                 // how much of text the item is
-  std::optional<float> value;   // none: refused
+  std::string text;            // the item and what follows it
+  size_t taken;                // how much of text the item is
+  std::optional<float> value;  // none: refused
 };
 
 constexpr std::nullopt_t kRefused = std::nullopt;
@@ -88,7 +88,9 @@ std::vector<ItemCase> Cases() {
       {"1.000000059604644775390626", 26, 0x1.000002p0f},
       {"1.000000059604644776", 20, 0x1.000002p0f},  // as a double exactly halfway
       {halfway, halfway.size(), 1.0f},
-      {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+      {"7."
+       "0064923216240853546186479164495806564013097093825788587853414194489554134293030074331909418"
+       "1060791015625e-46",
        110, 0.0f},  // 2^-150 exactly: ties to even
       {"7.006492321624085354618647916449580656401309709382578858785342e-46", 66, 0x1p-149f},
       // Digits beyond the kept ones.
@@ -170,7 +172,8 @@ TEST(FloatItem, ShortDecimalsAgreeWithTheLibraryConverter) {
   const uint32_t lowest = std::bit_cast<uint32_t>(1e-25f);
   const uint32_t highest = std::bit_cast<uint32_t>(1e35f);
   for (int n = 0; n < 100000; ++n) {
-    const auto below = std::bit_cast<float>(static_cast<uint32_t>(lowest + random() % (highest - lowest)));
+    const auto below =
+        std::bit_cast<float>(static_cast<uint32_t>(lowest + random() % (highest - lowest)));
     const double halfway = (static_cast<double>(below) + std::nextafter(below, 2e35f)) / 2;
     char text[40];
     std::snprintf(text, sizeof text, "%.*e", static_cast<int>(15 + random() % 4), halfway);

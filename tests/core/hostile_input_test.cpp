@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "NumberScanner.h"
 #include "OpenCommand.h"
-#include "../RecordingHost.h"
 #include "TextReader.h"
 #include "Texts.h"
 
@@ -116,7 +116,7 @@ struct NumberCase {
   const char* why;
   std::string number;  // read as the y of the first of three pairs
   Outcome outcome;
-  float value;         // the y read, compared bit for bit, when loaded
+  float value;  // the y read, compared bit for bit, when loaded
 };
 
 std::vector<NumberCase> NumberCases() {

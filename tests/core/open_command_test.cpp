@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "OpenCommand.h"
 #include "../RecordingHost.h"
+#include "OpenCommand.h"
 #include "Texts.h"
 
 namespace {
@@ -132,8 +132,7 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
       {"second/txt", "1 2\n3 4\n5 6\n", nullptr},
   };
   for (const auto& c : cases) {
-    const std::string path =
-        c.content ? Write(c.file, c.content) : (root_ / c.file).string();
+    const std::string path = c.content ? Write(c.file, c.content) : (root_ / c.file).string();
     state_.Cmd = corvan::CommandState{};
     host_.shown.clear();
 
@@ -143,8 +142,8 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
               corvan::CommandOutcome::Refused)
         << c.file;
 
-    EXPECT_EQ(host_.shown, std::vector<std::string>{std::string("notice:") +
-                                                    corvan::texts::kReadFileError})
+    EXPECT_EQ(host_.shown,
+              std::vector<std::string>{std::string("notice:") + corvan::texts::kReadFileError})
         << c.file;
     EXPECT_EQ(state_.NumPoints, 3) << c.file;
     EXPECT_EQ(state_.DataFileName, "good.txt") << c.file;
@@ -161,8 +160,7 @@ TEST_F(OpenChosenFileTest, WorkbookGoesToTheWorkbookReaderWithTheFullPath) {
     state_.Cmd = corvan::CommandState{};
     host_.shown.clear();
     const std::string path = Write(std::string("second/") + name, "");
-    EXPECT_EQ(corvan::OpenChosenFile(state_, host_, &workbook, path),
-              corvan::CommandOutcome::Done)
+    EXPECT_EQ(corvan::OpenChosenFile(state_, host_, &workbook, path), corvan::CommandOutcome::Done)
         << name;
     EXPECT_EQ(workbook.paths, std::vector<std::string>{path}) << name;
     EXPECT_TRUE(host_.shown.empty()) << name;

@@ -31,27 +31,28 @@ const std::string kPrecision = "\xBC\xC6\xCB\xE3\xBE\xAB\xB6\xC8\xA3\xBA";
 
 TEST(ResultFileBytes, PolynomialWorkedExample) {
   const float coef[] = {1.5f, -0.25f, 0.125f};
-  const std::string expected =
-      kForm + "Y=a0+a1*X+a2*X^2+...+am*X^m\r\n" +
-      kResults + "\r\n"
-      "\r\n" +
-      kPrecision + "\r\n"
-      "0.000001000\t\r\n"
-      "a0\t\ta1\t\ta2\t\t\r\n"
-      "1.500000000\t-0.250000000\t0.125000000\t";
+  const std::string expected = kForm + "Y=a0+a1*X+a2*X^2+...+am*X^m\r\n" + kResults +
+                               "\r\n"
+                               "\r\n" +
+                               kPrecision +
+                               "\r\n"
+                               "0.000001000\t\r\n"
+                               "a0\t\ta1\t\ta2\t\t\r\n"
+                               "1.500000000\t-0.250000000\t0.125000000\t";
   const std::string bytes = PolynomialResultBytes(0.000001f, coef, 2);
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(bytes.size(), 126u);
 }
 
 TEST(ResultFileBytes, PowerLawWorkedExample) {
-  const std::string expected =
-      kResults + "\r\n"
-      "\r\n" +
-      kPrecision + "\r\n"
-      "0.000001000\t\r\n"
-      "A               B\r\n"
-      "1.000000000\t0.500000000\t";
+  const std::string expected = kResults +
+                               "\r\n"
+                               "\r\n" +
+                               kPrecision +
+                               "\r\n"
+                               "0.000001000\t\r\n"
+                               "A               B\r\n"
+                               "1.000000000\t0.500000000\t";
   const std::string bytes = PowerLawResultBytes(0.000001f, 0.0f, 0.5f);
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(bytes.size(), 83u);
@@ -83,10 +84,8 @@ TEST(ResultFileBytes, SinglesPrintAsWidenedAndAmplitudeStaysDouble) {
 TEST(ResultFileBytes, NonFiniteNumbersAreBareWords) {
   const float inf = std::numeric_limits<float>::infinity();
   const float coef[] = {std::nanf(""), -inf, inf};
-  EXPECT_THAT(PolynomialResultBytes(0.000001f, coef, 2),
-              EndsWith("\r\nnan\t-inf\tinf\t"));
-  EXPECT_THAT(PowerLawResultBytes(0.000001f, 1000.0f, -std::nanf("")),
-              EndsWith("\r\ninf\tnan\t"));
+  EXPECT_THAT(PolynomialResultBytes(0.000001f, coef, 2), EndsWith("\r\nnan\t-inf\tinf\t"));
+  EXPECT_THAT(PowerLawResultBytes(0.000001f, 1000.0f, -std::nanf("")), EndsWith("\r\ninf\tnan\t"));
 }
 
 TEST(ResultFileName, StemBeforeTheFirstDot) {
@@ -94,12 +93,9 @@ TEST(ResultFileName, StemBeforeTheFirstDot) {
     const char* data;
     const char* result;
   } cases[] = {
-      {"sample.txt", "sample-Result.txt"},
-      {"run.2.txt", "run-Result.txt"},
-      {"数据.txt", "数据-Result.txt"},
-      {"sample", "-Result.txt"},
-      {".hidden", "-Result.txt"},
-      {"", "-Result.txt"},
+      {"sample.txt", "sample-Result.txt"}, {"run.2.txt", "run-Result.txt"},
+      {"数据.txt", "数据-Result.txt"},     {"sample", "-Result.txt"},
+      {".hidden", "-Result.txt"},          {"", "-Result.txt"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ResultFileName(c.data), c.result) << c.data;
@@ -110,8 +106,7 @@ class WriteResultFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("corvan_result_" + std::to_string(::testing::UnitTest::GetInstance()
-                                                   ->random_seed()) +
+           ("corvan_result_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -151,7 +146,8 @@ TEST_F(WriteResultFileTest, RefusesWhatCannotBeWrittenNamingPathAndReason) {
       WriteResultFile(t.name, std::string(100, 'x'));
       ADD_FAILURE() << "wrote " << t.name;
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), texts::kCannotWriteResult + t.name + "（" + std::strerror(t.error) + "）");
+      EXPECT_EQ(e.what(),
+                texts::kCannotWriteResult + t.name + "（" + std::strerror(t.error) + "）");
     }
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "a folder"));

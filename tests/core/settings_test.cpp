@@ -158,9 +158,9 @@ TEST(TakeHighestPower, AcceptsOneToNineOnly) {
     int32_t mmax;  // when accepted
   };
   const Case cases[] = {
-      {"1", true, 1},     {"9", true, 9},     {"5", true, 5},    {"  3", true, 3},
-      {"+2", true, 2},    {"007", true, 7},   {"0", false, 0},   {"10", false, 0},
-      {"-1", false, 0},   {"99", false, 0},   {"-0", false, 0},  {"2147483647", false, 0},
+      {"1", true, 1},   {"9", true, 9},   {"5", true, 5},   {"  3", true, 3},
+      {"+2", true, 2},  {"007", true, 7}, {"0", false, 0},  {"10", false, 0},
+      {"-1", false, 0}, {"99", false, 0}, {"-0", false, 0}, {"2147483647", false, 0},
   };
   for (const Case& c : cases) {
     corvan::WindowState state;

@@ -1,8 +1,8 @@
 // The fast text reader against the reference one (ReferenceTextReader.h): on
 // many generated files, and on tricky ones cut at every chunk and part seam,
 // both must end alike (loaded, short, damaged) and load the same bits.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <bit>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
 #include "../RecordingHost.h"
+#include "Errors.h"
 #include "ReferenceTextReader.h"
 #include "TextReader.h"
 #include "TextStretch.h"
@@ -138,8 +138,8 @@ class TextMaker {
   }
 
   std::string Blanks() {
-    static const char* const kBlanks[] = {" ", " ", "\n", "\r\n", "\t", "  ", "\v", "\f", "\r",
-                                          " \n\n \t"};
+    static const char* const kBlanks[] = {" ",  " ",  "\n", "\r\n", "\t",
+                                          "  ", "\v", "\f", "\r",   " \n\n \t"};
     std::string s = OneOf(kBlanks);
     while (Chance(15)) s += OneOf(kBlanks);
     return s;
@@ -153,20 +153,49 @@ class TextMaker {
 
   std::string Number() {
     static const char* const kSpecial[] = {
-        "1.000000059604644775390625",   // 1 + 2^-24: halfway, ties to even
-        "1.000000059604644775390626",   // just above
+        "1.000000059604644775390625",                   // 1 + 2^-24: halfway, ties to even
+        "1.000000059604644775390626",                   // just above
         "1.00000005960464477539062499999999999999999",  // just below
-        "16777217", "33554435",         // halfway integers
-        "3.4028234e38", "3.40282346638528859811704183484516925440e+38",  // the largest float
-        "3.4028235e38", "3.40282356779733661637539395458142568447e38",  // just below halfway
-        "99999999999999999e22", "9999999999999999e23", "340282356779733661637e18",
+        "16777217",
+        "33554435",  // halfway integers
+        "3.4028234e38",
+        "3.40282346638528859811704183484516925440e+38",  // the largest float
+        "3.4028235e38",
+        "3.40282356779733661637539395458142568447e38",  // just below halfway
+        "99999999999999999e22",
+        "9999999999999999e23",
+        "340282356779733661637e18",
         "3.40282356779733661637539395458142568448e38",  // halfway to 2^128: overflows
-        "-3.4028236e38", "1e39", "99999999999999999999999999999999999999",
-        "1e-45", "1.4e-45", "7e-46", "7.006492321624085e-46", "7.0064923216240854e-46",
-        "1.17549435e-38", "1.1754942e-38", "2e-38", "1e-50", "-1e-50",
-        "0", "-0", "+0", "-0.0e0", ".0", "0.", "00000.00000",
-        "0.1", "0.2", "0.3", "123456789012345678901234567890",
-        "1e0000000000000000000000000005", "1e+5", "1E-5", "2.e3", "-.5", "+.5e+1"};
+        "-3.4028236e38",
+        "1e39",
+        "99999999999999999999999999999999999999",
+        "1e-45",
+        "1.4e-45",
+        "7e-46",
+        "7.006492321624085e-46",
+        "7.0064923216240854e-46",
+        "1.17549435e-38",
+        "1.1754942e-38",
+        "2e-38",
+        "1e-50",
+        "-1e-50",
+        "0",
+        "-0",
+        "+0",
+        "-0.0e0",
+        ".0",
+        "0.",
+        "00000.00000",
+        "0.1",
+        "0.2",
+        "0.3",
+        "123456789012345678901234567890",
+        "1e0000000000000000000000000005",
+        "1e+5",
+        "1E-5",
+        "2.e3",
+        "-.5",
+        "+.5e+1"};
     if (Chance(4)) return OneOf(kSpecial);
     std::string s;
     if (Chance(30)) s += Chance(70) ? "-" : "+";
@@ -186,9 +215,10 @@ class TextMaker {
 
   // A number or something that only looks like one.
   std::string Item() {
-    static const char* const kWords[] = {"word", "nan", "NaN", "inf", "-Infinity", "nan(1_a)",
-                                         "0x10", "0X1p3", "1e", "1e+", "100ergs", "-", ".",
-                                         "+-1", "1..2", "1.2.3", "1-2", "e5", ",", "\xEF\xBB\xBF"};
+    static const char* const kWords[] = {"word",     "nan",  "NaN",   "inf", "-Infinity",
+                                         "nan(1_a)", "0x10", "0X1p3", "1e",  "1e+",
+                                         "100ergs",  "-",    ".",     "+-1", "1..2",
+                                         "1.2.3",    "1-2",  "e5",    ",",   "\xEF\xBB\xBF"};
     return Chance(15) ? OneOf(kWords) : Number();
   }
 
@@ -196,8 +226,7 @@ class TextMaker {
 };
 
 TEST_F(TextReaderEquivalence, GeneratedFilesLoadAsTheReferenceLoadsThem) {
-  const corvan::TextReadLayout layouts[] = {
-      {}, {1, 1}, {3, 2}, {7, 3}, {16, 2}, {64, 4}, {1, 4}};
+  const corvan::TextReadLayout layouts[] = {{}, {1, 1}, {3, 2}, {7, 3}, {16, 2}, {64, 4}, {1, 4}};
   TextMaker maker(20261215);
   int loaded = 0, failed = 0;
   for (int file = 0; file < 2000; ++file) {
@@ -208,7 +237,8 @@ TEST_F(TextReaderEquivalence, GeneratedFilesLoadAsTheReferenceLoadsThem) {
     for (const corvan::TextReadLayout& layout : layouts) {
       const Outcome got = Fast(path, layout);
       ASSERT_EQ(got, expected) << "chunk " << layout.chunkSize << ", parts " << layout.parts
-                               << ", file:\n" << text;
+                               << ", file:\n"
+                               << text;
     }
   }
   // Both outcomes must be common, or the comparison proves little.
@@ -236,7 +266,8 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
     for (size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
       for (int parts = 1; parts <= 4; ++parts) {
         ASSERT_EQ(Fast(path, {chunk, parts}), expected)
-            << "chunk " << chunk << ", parts " << parts << ", file:\n" << text;
+            << "chunk " << chunk << ", parts " << parts << ", file:\n"
+            << text;
       }
     }
   }

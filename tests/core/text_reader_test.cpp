@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "Errors.h"
 #include "NumberScanner.h"
-#include "../RecordingHost.h"
 #include "TextReader.h"
 #include "Texts.h"
 
@@ -34,7 +34,7 @@ using Points = std::vector<std::pair<float, float>>;
 struct ReadCase {
   std::string file;  // under the fixture folder, or a generated file
   Outcome outcome;
-  Points points;     // when loaded: every point, compared bit for bit
+  Points points;  // when loaded: every point, compared bit for bit
 };
 
 std::string Fixture(const std::string& name) {
@@ -121,18 +121,20 @@ std::vector<ReadCase> Cases() {
       {Fixture("tiny.txt"), Outcome::kLoaded, {{0.0f, -0.0f}, {kMinSubnormal, 2}, {5, 6}}},
       {Fixture("minus_as_separator.txt"), Outcome::kLoaded, {{1, -2}, {3, -4}, {5, -6}}},
       {Fixture("two_points.txt"), Outcome::kLoaded, {{1.2f, 0.3f}, {4, 5}, {6, 7}}},
-      {Fixture("signs_and_exponents.txt"), Outcome::kLoaded,
+      {Fixture("signs_and_exponents.txt"),
+       Outcome::kLoaded,
        {{1, 2.5f}, {100, 100}, {-0.15f, 5}, {2, -0.0f}}},
       // Rounded through double, 1.000000059604644775390626, 3.40...66e38 and
       // 7.00...42e-46 would come out as 1, inf and 0; 1.00...625 and
       // 1.00...875 lie exactly halfway and tie to even.
-      {Fixture("rounded_once.txt"), Outcome::kLoaded,
+      {Fixture("rounded_once.txt"),
+       Outcome::kLoaded,
        {{0x1.000002p0f, 1}, {0x1.000004p0f, kMaxFloat}, {kMinSubnormal, 0.1f}}},
-      {Generated("number_across_chunks.txt"), Outcome::kLoaded,
+      {Generated("number_across_chunks.txt"),
+       Outcome::kLoaded,
        {{1, 2}, {3, 4}, {0x1.000002p0f, 6}}},
       {Generated("long_halfway.txt"), Outcome::kLoaded, {{1, 2}, {3, 4}, {5, 1}}},
-      {Generated("long_above_halfway.txt"), Outcome::kLoaded,
-       {{1, 2}, {3, 4}, {5, 0x1.000002p0f}}},
+      {Generated("long_above_halfway.txt"), Outcome::kLoaded, {{1, 2}, {3, 4}, {5, 0x1.000002p0f}}},
       // Opening.
       {Fixture("missing.txt"), Outcome::kCannotOpen, {}},
       {Fixture(""), Outcome::kCannotOpen, {}},  // the fixture folder itself
@@ -158,8 +160,8 @@ Earlier LoadEarlierSet(corvan::WindowState& state) {
 }
 
 size_t OpenDescriptors() {
-  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"),
-                                           fs::directory_iterator()));
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }

@@ -44,8 +44,7 @@ BatchRun RunBatch(const QString& folder, const QStringList& args) {
 
 // The one result file in folder, which both sides name after the data file.
 QString OnlyResultFile(const QString& folder) {
-  const QStringList found =
-      QDir(folder).entryList({QStringLiteral("*-Result.txt")}, QDir::Files);
+  const QStringList found = QDir(folder).entryList({QStringLiteral("*-Result.txt")}, QDir::Files);
   return found.size() == 1 ? found.first() : QString();
 }
 
@@ -147,13 +146,15 @@ void TestBatchParity::ComparePoints(const QString& batchPoints) {
     // Compared by bits: NaN must match NaN, and -0 must stay -0.
     QVERIFY2(std::memcmp(&x, &wx, 4) == 0 && std::memcmp(&y, &wy, 4) == 0,
              qPrintable(QStringLiteral("point %1: batch %2 window %3 %4")
-                            .arg(i + 1).arg(lines[i]).arg(wx).arg(wy)));
+                            .arg(i + 1)
+                            .arg(lines[i])
+                            .arg(wx)
+                            .arg(wy)));
   }
 }
 
 // One fit on both sides; the result files and the footers must agree.
-void TestBatchParity::CompareFit(const QString& name, const QStringList& batchArgs,
-                                 QAction* item) {
+void TestBatchParity::CompareFit(const QString& name, const QStringList& batchArgs, QAction* item) {
   RemoveResultFiles(windowDir_);
   RemoveResultFiles(batchDir_);
   dialogs_.Clear();

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "Errors.h"
 #include "LibrarySolverLoader.h"
 #include "ResultFile.h"
-#include "../RecordingHost.h"
 #include "Texts.h"
 #include "library_paths.h"
 #include "working_folder.h"
@@ -41,12 +41,9 @@ constexpr float kSentinel = -777.0f;
 // demand.
 class UnloadFailingLoader : public SolverLoader {
  public:
-  explicit UnloadFailingLoader(const std::string& folder)
-      : real_(QString::fromStdString(folder)) {}
+  explicit UnloadFailingLoader(const std::string& folder) : real_(QString::fromStdString(folder)) {}
   bool Load(const std::string& name) override { return real_.Load(name); }
-  void* Resolve(const std::string& symbol) override {
-    return real_.Resolve(symbol);
-  }
+  void* Resolve(const std::string& symbol) override { return real_.Resolve(symbol); }
   bool Unload() override {
     real_.Unload();
     return false;
@@ -68,8 +65,7 @@ class FitCommandTest : public ::testing::Test {
 
   // An empty working folder and a fresh state, for each case of a table.
   void Reset() {
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(folder_.Path())) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path())) {
       fs::remove_all(entry.path());
     }
     state_ = WindowState{};
@@ -105,24 +101,16 @@ class FitCommandTest : public ::testing::Test {
     for (int32_t k = 0; k <= mmax; ++k) state_.Coef[k] = kSentinel - k;
   }
 
-  std::vector<float> Coef() const {
-    return Column(state_.Coef.get(), state_.MMax + 1);
-  }
-  std::vector<float> LnX() const {
-    return Column(state_.LnData->X(), state_.NumPoints);
-  }
-  std::vector<float> LnY() const {
-    return Column(state_.LnData->Y(), state_.NumPoints);
-  }
+  std::vector<float> Coef() const { return Column(state_.Coef.get(), state_.MMax + 1); }
+  std::vector<float> LnX() const { return Column(state_.LnData->X(), state_.NumPoints); }
+  std::vector<float> LnY() const { return Column(state_.LnData->Y(), state_.NumPoints); }
 
   static std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  void WriteEarlierResult() {
-    std::ofstream(kResultName, std::ios::binary) << kEarlierResult;
-  }
+  void WriteEarlierResult() { std::ofstream(kResultName, std::ios::binary) << kEarlierResult; }
 
   const std::string kResultName = "sample-Result.txt";
   const std::string kEarlierResult = "an earlier result";
@@ -140,13 +128,14 @@ TEST_F(FitCommandTest, PolynomialFitHandsTheDataSetToTheSolver) {
   EXPECT_THAT(Coef(), ElementsAre(1.0f + 90.0f, 3.0f + 0.000001f, 203, 303));
   EXPECT_THAT(LnX(), ElementsAre(kSentinel, kSentinel, kSentinel));
   EXPECT_FALSE(IsLoaded(LibraryIn(fittest::kStubDir)));
-  EXPECT_EQ(ReadFile(kResultName),
-            PolynomialResultBytes(0.000001f, state_.Coef.get(), 3));
+  EXPECT_EQ(ReadFile(kResultName), PolynomialResultBytes(0.000001f, state_.Coef.get(), 3));
   EXPECT_THAT(host_.notices, IsEmpty());
 
-  EXPECT_EQ(state_.Cmd, (CommandState{.openChecked = true, .jiSuanChecked = true,
-                                       .multiChecked = true, .jiSuanEnabled = true,
-                                       .drawEnabled = true}));
+  EXPECT_EQ(state_.Cmd, (CommandState{.openChecked = true,
+                                      .jiSuanChecked = true,
+                                      .multiChecked = true,
+                                      .jiSuanEnabled = true,
+                                      .drawEnabled = true}));
 }
 
 TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
@@ -159,23 +148,23 @@ TEST_F(FitCommandTest, PowerLawFitHandsTheLogarithmsAtDegreeOne) {
   EXPECT_THAT(LnX(), ElementsAreArray(lnX));
   EXPECT_THAT(LnY(), ElementsAreArray(lnY));
   // Degree 1 whatever MMax is; Coef[2] and Coef[3] keep what they held.
-  EXPECT_THAT(Coef(), ElementsAre(lnX[0] + 10.0f * lnY[2], 1.0f + 0.000001f,
-                                  kSentinel - 2, kSentinel - 3));
+  EXPECT_THAT(Coef(),
+              ElementsAre(lnX[0] + 10.0f * lnY[2], 1.0f + 0.000001f, kSentinel - 2, kSentinel - 3));
   EXPECT_FALSE(IsLoaded(LibraryIn(fittest::kStubDir)));
-  EXPECT_EQ(ReadFile(kResultName),
-            PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
+  EXPECT_EQ(ReadFile(kResultName), PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
 
-  EXPECT_EQ(state_.Cmd, (CommandState{.openChecked = true, .jiSuanChecked = true,
-                                       .yAxB1Checked = true, .jiSuanEnabled = true,
-                                       .drawEnabled = true}));
+  EXPECT_EQ(state_.Cmd, (CommandState{.openChecked = true,
+                                      .jiSuanChecked = true,
+                                      .yAxB1Checked = true,
+                                      .jiSuanEnabled = true,
+                                      .drawEnabled = true}));
 }
 
 TEST_F(FitCommandTest, EachFitReplacesTheResultFileOfTheOneBefore) {
   LibrarySolverLoader loader(QString::fromStdString(fittest::kStubDir));
   RunPolynomialFit(state_, host_, loader);
   RunPowerLawFit(state_, host_, loader);
-  EXPECT_EQ(ReadFile(kResultName),
-            PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
+  EXPECT_EQ(ReadFile(kResultName), PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 1);
 }
 
@@ -208,8 +197,7 @@ TEST_F(FitCommandTest, SolverFailuresChangeNoFlagAndWriteNoFile) {
       if (f.unloadFails) {
         loader = std::make_unique<UnloadFailingLoader>(f.folder);
       } else {
-        loader = std::make_unique<LibrarySolverLoader>(
-            QString::fromStdString(f.folder));
+        loader = std::make_unique<LibrarySolverLoader>(QString::fromStdString(f.folder));
       }
       try {
         if (polynomial) {
@@ -244,8 +232,7 @@ TEST_F(FitCommandTest, WithoutADataSetOnlyANotice) {
   EXPECT_EQ(RunPolynomialFit(state_, host_, loader), CommandOutcome::Refused);
   EXPECT_EQ(RunPowerLawFit(state_, host_, loader), CommandOutcome::Refused);
 
-  EXPECT_THAT(host_.notices,
-              ElementsAre(texts::kNoDataLoaded, texts::kNoDataLoaded));
+  EXPECT_THAT(host_.notices, ElementsAre(texts::kNoDataLoaded, texts::kNoDataLoaded));
   EXPECT_EQ(state_.Cmd, flags);
   EXPECT_EQ(Coef(), coef);
   EXPECT_TRUE(fs::is_empty(folder_.Path()));
@@ -280,12 +267,8 @@ struct NonPositiveCase {
 TEST_F(FitCommandTest, PowerLawRefusesPointsWithoutLogarithms) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const NonPositiveCase cases[] = {
-      {{1, 0, 3}, {1, 2, 3}, 2},
-      {{1, 2, 3}, {1, 2, -3}, 3},
-      {{-1, 2, 3}, {1, -2, 3}, 1},
-      {{1, 2, 3, 4}, {1, 2, 0, -1}, 3},
-      {{1, nan, 3}, {1, 2, 3}, 2},
-      {{1, 2, 3}, {nan, 2, 3}, 1},
+      {{1, 0, 3}, {1, 2, 3}, 2},        {{1, 2, 3}, {1, 2, -3}, 3},  {{-1, 2, 3}, {1, -2, 3}, 1},
+      {{1, 2, 3, 4}, {1, 2, 0, -1}, 3}, {{1, nan, 3}, {1, 2, 3}, 2}, {{1, 2, 3}, {nan, 2, 3}, 1},
       {{1, 2, -0.0f}, {1, 2, 3}, 3},
   };
   for (const NonPositiveCase& c : cases) {
@@ -301,8 +284,7 @@ TEST_F(FitCommandTest, PowerLawRefusesPointsWithoutLogarithms) {
 
     EXPECT_THAT(host_.notices,
                 ElementsAre(std::string(texts::kPowerLawNotPositiveHead) +
-                            std::to_string(c.firstBadPoint) +
-                            texts::kPowerLawNotPositiveTail));
+                            std::to_string(c.firstBadPoint) + texts::kPowerLawNotPositiveTail));
     EXPECT_EQ(Coef(), coef);
     EXPECT_THAT(LnX(), ::testing::Each(kSentinel));
     EXPECT_THAT(LnY(), ::testing::Each(kSentinel));

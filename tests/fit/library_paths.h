@@ -12,9 +12,7 @@ inline const std::string kStubDir = CORVAN_STUB_DIR;
 inline const std::string kNoSymbolDir = CORVAN_NOSYMBOL_DIR;
 inline const std::string kEmptyDir = CORVAN_EMPTY_DIR;
 
-inline std::string LibraryIn(const std::string& folder) {
-  return folder + "/libQuelmarDll.so";
-}
+inline std::string LibraryIn(const std::string& folder) { return folder + "/libQuelmarDll.so"; }
 
 // True when the library at path is loaded; never loads it.
 inline bool IsLoaded(const std::string& path) {

@@ -38,8 +38,8 @@ TEST(LibrarySolverLoader, NoLibraryInTheFolderNorOnTheSystem) {
 }
 
 TEST(LibrarySolverLoader, ProgramFolderWithAndWithoutAnApplication) {
-  const QString expected = QString::fromStdString(
-      std::filesystem::canonical("/proc/self/exe").parent_path().string());
+  const QString expected =
+      QString::fromStdString(std::filesystem::canonical("/proc/self/exe").parent_path().string());
   EXPECT_EQ(LibrarySolverLoader::ProgramFolder(), expected);
   int argc = 1;
   char name[] = "fit_tests";

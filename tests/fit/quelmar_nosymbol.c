@@ -3,8 +3,7 @@
    would have it. */
 #include <stdint.h>
 
-void Tessiv(float** points, float* coef, int32_t count, int32_t degree,
-            float precision) {
+void Tessiv(float** points, float* coef, int32_t count, int32_t degree, float precision) {
   (void)points, (void)count, (void)degree, (void)precision;
   coef[0] = 0.0f;
 }

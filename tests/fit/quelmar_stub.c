@@ -9,8 +9,7 @@
 void stub_tessiv(float** points, float* coef, int32_t count, int32_t degree,
                  float precision) __asm__("_Tessiv");
 
-void stub_tessiv(float** points, float* coef, int32_t count, int32_t degree,
-                 float precision) {
+void stub_tessiv(float** points, float* coef, int32_t count, int32_t degree, float precision) {
   coef[0] = points[0][0] + 10.0f * points[1][count - 1];
   coef[1] = (float)degree + precision;
   for (int32_t k = 2; k <= degree; ++k) coef[k] = 100.0f * (float)k + (float)count;

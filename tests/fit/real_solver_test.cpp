@@ -35,8 +35,7 @@ class RealSolverTest : public ::testing::Test {
     state_.DataFileName = "line.txt";
   }
 
-  void Load(const std::vector<float>& x, const std::vector<float>& y,
-            int32_t mmax) {
+  void Load(const std::vector<float>& x, const std::vector<float>& y, int32_t mmax) {
     const int32_t n = static_cast<int32_t>(x.size());
     state_.NumPoints = n;
     state_.Data = std::make_unique<PointColumns>(n);
@@ -75,9 +74,8 @@ TEST_F(RealSolverTest, ExactQuadraticComesBackExactly) {
   EXPECT_EQ(state_.Coef[0], 1.0f);
   EXPECT_EQ(state_.Coef[1], -2.0f);
   EXPECT_EQ(state_.Coef[2], 0.5f);
-  const FitAssessment a =
-      AssessFit(state_.Data->X(), state_.Data->Y(), state_.NumPoints,
-                FitKind::Polynomial, state_.Coef.get(), state_.MMax);
+  const FitAssessment a = AssessFit(state_.Data->X(), state_.Data->Y(), state_.NumPoints,
+                                    FitKind::Polynomial, state_.Coef.get(), state_.MMax);
   EXPECT_EQ(a.StdDev, 0.0f);
   EXPECT_FALSE(a.Poor);
 }
@@ -90,12 +88,10 @@ TEST_F(RealSolverTest, PowerLawFindsAmplitudeAndExponent) {
   EXPECT_NEAR(std::exp(static_cast<double>(state_.Coef[0])), 3.0, 3e-6);
   EXPECT_NEAR(state_.Coef[1], 2.0, 1e-6);
   EXPECT_TRUE(state_.Cmd.yAxB1Checked);
-  const FitAssessment a =
-      AssessFit(state_.Data->X(), state_.Data->Y(), state_.NumPoints,
-                FitKind::PowerLaw, state_.Coef.get(), state_.MMax);
+  const FitAssessment a = AssessFit(state_.Data->X(), state_.Data->Y(), state_.NumPoints,
+                                    FitKind::PowerLaw, state_.Coef.get(), state_.MMax);
   EXPECT_LT(a.StdDev, 1e-3f);
-  EXPECT_EQ(ResultBytes(), PowerLawResultBytes(0.000001f, state_.Coef[0],
-                                               state_.Coef[1]));
+  EXPECT_EQ(ResultBytes(), PowerLawResultBytes(0.000001f, state_.Coef[0], state_.Coef[1]));
 }
 
 }  // namespace

@@ -35,18 +35,19 @@ class TessivLibrary : public ::testing::Test {
   // coef[degree]; checks that the columns and the guards are left as they
   // were, and returns coef[0..degree].
   std::vector<float> Fit(const std::vector<float>& x, const std::vector<float>& y, int32_t degree,
-                         float precision = 1e-6f,
-                         std::optional<int32_t> count = std::nullopt) {
+                         float precision = 1e-6f, std::optional<int32_t> count = std::nullopt) {
     constexpr float kGuard = -12345.625f;
     constexpr int kGuards = 4;
     std::vector<float> xs = x, ys = y;
     float* columns[2] = {xs.data(), ys.data()};
     const int filled = degree >= 0 ? degree + 1 : 0;
     std::vector<float> coef(static_cast<size_t>(filled + kGuards), kGuard);
-    tessiv_(columns, coef.data(), count.value_or(static_cast<int32_t>(x.size())), degree, precision);
+    tessiv_(columns, coef.data(), count.value_or(static_cast<int32_t>(x.size())), degree,
+            precision);
     EXPECT_TRUE(SameBits(xs, x)) << "x column changed";
     EXPECT_TRUE(SameBits(ys, y)) << "y column changed";
-    for (int i = filled; i < filled + kGuards; ++i) EXPECT_EQ(coef[i], kGuard) << "wrote coef[" << i << "]";
+    for (int i = filled; i < filled + kGuards; ++i)
+      EXPECT_EQ(coef[i], kGuard) << "wrote coef[" << i << "]";
     coef.resize(static_cast<size_t>(filled));
     return coef;
   }

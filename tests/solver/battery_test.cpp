@@ -35,7 +35,8 @@ std::vector<Problem> LoadProblems() {
     p.power = kind == "power";
     p.rankDeficient = rankDeficient != 0;
     std::string hex;
-    while (fields >> hex) p.expectedBits.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
+    while (fields >> hex)
+      p.expectedBits.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
     problems.push_back(p);
   }
   return problems;
@@ -79,6 +80,8 @@ TEST_P(Battery, EveryCoefficientIsTheCorrectlyRoundedExactSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lsq, Battery, ::testing::ValuesIn(LoadProblems()),
-                         [](const ::testing::TestParamInfo<Problem>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Problem>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

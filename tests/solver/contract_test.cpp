@@ -89,8 +89,8 @@ class FencedArrays {
   explicit FencedArrays(size_t floats) : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
     const size_t bytes = (floats * sizeof(float) + page_ - 1) / page_ * page_;
     size_ = bytes + page_;
-    base_ = static_cast<char*>(mmap(nullptr, size_, PROT_READ | PROT_WRITE,
-                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    base_ = static_cast<char*>(
+        mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (base_ == MAP_FAILED || mprotect(base_ + bytes, page_, PROT_NONE) != 0) std::abort();
     data_ = reinterpret_cast<float*>(base_ + bytes) - floats;
   }

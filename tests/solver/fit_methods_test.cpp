@@ -46,10 +46,19 @@ void MakeProblem(std::mt19937_64& random, size_t count, int degree, int shape,
   for (size_t i = 0; i < count; ++i) {
     double v = 0.0;
     switch (shape) {
-      case 0: case 1: v = offset + scale * unit(random); break;
-      case 2: v = std::exp(7.0 * unit(random)); break;
-      case 3: v = scale * (unit(random) > 0 ? 1 : -1) * (1 + 1e-3 * unit(random)); break;
-      default: v = scale * std::round(8.0 * unit(random)) / 8.0; break;
+      case 0:
+      case 1:
+        v = offset + scale * unit(random);
+        break;
+      case 2:
+        v = std::exp(7.0 * unit(random));
+        break;
+      case 3:
+        v = scale * (unit(random) > 0 ? 1 : -1) * (1 + 1e-3 * unit(random));
+        break;
+      default:
+        v = scale * std::round(8.0 * unit(random)) / 8.0;
+        break;
     }
     x[i] = static_cast<float>(v);
     double p = 0.0;
@@ -83,14 +92,17 @@ TEST(FitMethods, FloatingMethodAloneIsCorrectlyRoundedOnLargeNoisyData) {
     x[i] = static_cast<float>(5.0 + 5.0 * unit(random));
     y[i] = static_cast<float>(std::cos(x[i]) + 0.01 * unit(random));
   }
-  EXPECT_EQ(Bits(FitWith(Method::kFloatingOnly, x, y, 5)), Bits(FitWith(Method::kExactOnly, x, y, 5)));
+  EXPECT_EQ(Bits(FitWith(Method::kFloatingOnly, x, y, 5)),
+            Bits(FitWith(Method::kExactOnly, x, y, 5)));
 }
 
 TEST(RoundToFloat, RoundsAsIeee754) {
   auto pow2 = [](long e) {
     mpq_class v = 1;
-    if (e >= 0) mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
-    else mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
+    if (e >= 0)
+      mpq_mul_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+    else
+      mpq_div_2exp(v.get_mpq_t(), v.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
     return v;
   };
   using quelmar::RoundToFloat;

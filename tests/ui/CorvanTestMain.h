@@ -8,10 +8,10 @@
 #include "CorvanApplication.h"
 #include "RecordingDialogs.h"
 
-#define CORVAN_TEST_MAIN(TestClass)                       \
-  int main(int argc, char* argv[]) {                      \
-    RecordingDialogs dialogs;                             \
-    CorvanApplication app(argc, argv, dialogs);           \
-    TestClass test(dialogs);                              \
-    return QTest::qExec(&test, argc, argv);               \
+#define CORVAN_TEST_MAIN(TestClass)             \
+  int main(int argc, char* argv[]) {            \
+    RecordingDialogs dialogs;                   \
+    CorvanApplication app(argc, argv, dialogs); \
+    TestClass test(dialogs);                    \
+    return QTest::qExec(&test, argc, argv);     \
   }

@@ -91,8 +91,9 @@ void TestAbout::WriteEntry(const QByteArray& content) {
 void TestAbout::WriteScript(const QString& path) {
   QFile script(path);
   QVERIFY(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.tmp\"\n"
-               "mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n");
+  script.write(
+      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.tmp\"\n"
+      "mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n");
   script.close();
   QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -190,21 +191,27 @@ void TestAbout::messengerLinkFailsSilently() {
 void TestAbout::execLinesGiveTheirProgram_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QString>("program");
-  QTest::newRow("plain") << "[Desktop Entry]\nExec=/opt/m/bin/m\n" << "/opt/m/bin/m";
-  QTest::newRow("blanks around =") << "[Desktop Entry]\nExec = m %U\n" << "m";
-  QTest::newRow("quoted with blank")
-      << "[Desktop Entry]\nExec=\"/opt/my m/m\" --x\n" << "/opt/my m/m";
+  QTest::newRow("plain") << "[Desktop Entry]\nExec=/opt/m/bin/m\n"
+                         << "/opt/m/bin/m";
+  QTest::newRow("blanks around =") << "[Desktop Entry]\nExec = m %U\n"
+                                   << "m";
+  QTest::newRow("quoted with blank") << "[Desktop Entry]\nExec=\"/opt/my m/m\" --x\n"
+                                     << "/opt/my m/m";
   // In the file: "/opt/a\\"b" and "/opt/a\\\\b": the backslash of the
   // string escapes comes off before the quoting rules.
   QTest::newRow("quoted escapes") << "[Desktop Entry]\nExec=\"/opt/a\\\\\"b\"\n"
                                   << "/opt/a\"b";
   QTest::newRow("quoted backslash") << "[Desktop Entry]\nExec=\"/opt/a\\\\\\\\b\"\n"
                                     << "/opt/a\\b";
-  QTest::newRow("string escape for blank") << "[Desktop Entry]\nExec=/opt/a\\sb\n" << "/opt/a";
-  QTest::newRow("CR LF") << "[Desktop Entry]\r\nExec=/opt/m\r\n" << "/opt/m";
+  QTest::newRow("string escape for blank") << "[Desktop Entry]\nExec=/opt/a\\sb\n"
+                                           << "/opt/a";
+  QTest::newRow("CR LF") << "[Desktop Entry]\r\nExec=/opt/m\r\n"
+                         << "/opt/m";
   QTest::newRow("first Exec of the main group")
-      << "[Other]\nExec=/x\n[Desktop Entry]\nTryExec=/y\nExec=/z\nExec=/w\n" << "/z";
-  QTest::newRow("empty Exec") << "[Desktop Entry]\nExec=\n" << "";
+      << "[Other]\nExec=/x\n[Desktop Entry]\nTryExec=/y\nExec=/z\nExec=/w\n"
+      << "/z";
+  QTest::newRow("empty Exec") << "[Desktop Entry]\nExec=\n"
+                              << "";
 }
 
 void TestAbout::execLinesGiveTheirProgram() {
@@ -221,8 +228,8 @@ void TestAbout::closeButtonEndsTheBox() {
 
 // The mail label shares its line with the close button.
 void TestAbout::labelsEndLeftOfTheButton() {
-  for (QLabel* label : std::initializer_list<QLabel*>{box_->Label4, box_->Label1, box_->Label3,
-                                                     box_->Label2}) {
+  for (QLabel* label :
+       std::initializer_list<QLabel*>{box_->Label4, box_->Label1, box_->Label3, box_->Label2}) {
     QVERIFY2(label->x() + label->width() <= box_->Button1->x(), qPrintable(label->text()));
     QCOMPARE(label->font().family(), QStringLiteral("Times New Roman"));
     QVERIFY(label->font().pixelSize() <= 11);

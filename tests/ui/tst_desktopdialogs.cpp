@@ -195,9 +195,10 @@ void TestDesktopDialogs::filtersMatchAsWindows_data() {
                         << U8("文本源(*.txt)(*.txt);;Excel源(*.xls)(*.xls);;所有文件(*.*)(*)")
                         << true;
   QTest::newRow("save: unchanged") << U8("图元文件(*.wmf)") << U8("图元文件(*.wmf)") << false;
-  QTest::newRow("*.* beside other patterns")
-      << "Data(*.txt *.*)" << "Data(*.txt *.*)(*.txt *)" << true;
-  QTest::newRow("a pattern only like *.*") << "A(*.*a)" << "A(*.*a)" << false;
+  QTest::newRow("*.* beside other patterns") << "Data(*.txt *.*)"
+                                             << "Data(*.txt *.*)(*.txt *)" << true;
+  QTest::newRow("a pattern only like *.*") << "A(*.*a)"
+                                           << "A(*.*a)" << false;
 }
 
 void TestDesktopDialogs::filtersMatchAsWindows() {
@@ -262,7 +263,8 @@ int main(int argc, char* argv[]) {
   if (!scratch.isValid() || !QDir(scratch.path()).mkdir(QStringLiteral("home"))) return 2;
   const QString home = scratch.filePath(QStringLiteral("home"));
   qputenv("HOME", QFile::encodeName(home));
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
     qunsetenv(name);
   }
   RecordingDialogs recording;

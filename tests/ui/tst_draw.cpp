@@ -82,10 +82,14 @@ struct ChartLook {
 };
 
 ChartLook LookOf(const TChartDraw* chart) {
-  return {chart->SeriesYuan->Active(),         chart->SeriesNiHe->Active(),
-          chart->SeriesPianCha->Active(),      chart->PopupMenu(),
-          chart->SeriesYuan->MarksVisible(),   chart->SeriesNiHe->MarksVisible(),
-          chart->SeriesPianCha->MarksVisible(), chart->TitleText(),
+  return {chart->SeriesYuan->Active(),
+          chart->SeriesNiHe->Active(),
+          chart->SeriesPianCha->Active(),
+          chart->PopupMenu(),
+          chart->SeriesYuan->MarksVisible(),
+          chart->SeriesNiHe->MarksVisible(),
+          chart->SeriesPianCha->MarksVisible(),
+          chart->TitleText(),
           chart->FooterText()};
 }
 
@@ -229,10 +233,9 @@ void TestDraw::drawShowsTheLastFit_data() {
       << QByteArray("3 2\n1 1\n2 3\n") << false << kMeasured << kFitted << kResiduals << poor;
   // y = x^0.5 at powers of 4: the power law fits exactly.
   const QList<QPointF> root{{1, 1}, {4, 2}, {16, 4}, {64, 8}};
-  QTest::newRow("power law, exact")
-      << QByteArray("1 1\n4 2\n16 4\n64 8\n") << true << root << root
-      << QList<QPointF>{{1, 0}, {4, 0}, {16, 0}, {64, 0}}
-      << U8("剩余标准偏差：0.000000<0.5   拟合效果好");
+  QTest::newRow("power law, exact") << QByteArray("1 1\n4 2\n16 4\n64 8\n") << true << root << root
+                                    << QList<QPointF>{{1, 0}, {4, 0}, {16, 0}, {64, 0}}
+                                    << U8("剩余标准偏差：0.000000<0.5   拟合效果好");
 }
 
 void TestDraw::drawShowsTheLastFit() {
@@ -256,8 +259,8 @@ void TestDraw::drawShowsTheLastFit() {
   QCOMPARE(PointsOf(chart->SeriesPianCha), Coloured(residuals, kFuchsia));
   // The measured and fitted view with every mark hidden, although the
   // residuals' marks start shown.
-  const ChartLook expected{true, true, false, w().PopupYuan.Menu, false, false, false,
-                           U8(texts::kChartTitle), footer};
+  const ChartLook expected{
+      true, true, false, w().PopupYuan.Menu, false, false, false, U8(texts::kChartTitle), footer};
   QVERIFY(LookOf(chart) == expected);
   QVERIFY(w().PanDraw->isVisible());
   QTRY_COMPARE(w().frameGeometry().size(), QSize(400, 450));
@@ -343,8 +346,15 @@ void TestDraw::drawInTheResidualsViewReturnsToTheMeasuredView() {
 
   Give(w().btnDraw);
 
-  const ChartLook expected{true,  true,  false, w().PopupYuan.Menu, false, false, false,
-                           U8(texts::kChartTitle), w().ChartDraw->FooterText()};
+  const ChartLook expected{true,
+                           true,
+                           false,
+                           w().PopupYuan.Menu,
+                           false,
+                           false,
+                           false,
+                           U8(texts::kChartTitle),
+                           w().ChartDraw->FooterText()};
   QVERIFY(LookOf(w().ChartDraw) == expected);
   QCOMPARE(w().ChartDraw->SeriesPianCha->Count(), 3);
   // The first toggle after a draw shows the residuals' marks again.
@@ -482,7 +492,7 @@ void TestDraw::desktopSaveDialogAddsTheSuffixAndReplacesSilently() {
   Give(window.PopupYuan.N8);
   QVERIFY(person.seen);
   QCOMPARE(dialogs_.Shown(), QStringList{"escaped:" + U8(texts::kCannotWriteChart) +
-                                          dir_->filePath("missing/picture.WMF") + "."});
+                                         dir_->filePath("missing/picture.WMF") + "."});
   QVERIFY(LookOf(window.ChartDraw) == look);
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), before);
 }

@@ -168,7 +168,8 @@ void TestDropCopy::anythingButOneLocalFileIsRefused_data() {
   QTest::addColumn<QList<QUrl>>("urls");
   QTest::addColumn<QString>("text");
   const QUrl local = QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"));
-  QTest::newRow("two files") << QList<QUrl>{local, QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))}
+  QTest::newRow("two files") << QList<QUrl>{local,
+                                            QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))}
                              << QString();
   QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.txt"))}
                                << QString();
@@ -212,8 +213,9 @@ void TestDropCopy::ctrlCOnTheClickedChartCopiesTheView() {
     QCOMPARE(image.size(), chart->size());
     // The image is the view as it shows: the chart's own rendering of it.
     QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
-             chart->toPixmap(chart->width(), chart->height()).toImage().convertToFormat(
-                 QImage::Format_RGB32));
+             chart->toPixmap(chart->width(), chart->height())
+                 .toImage()
+                 .convertToFormat(QImage::Format_RGB32));
     QSvgRenderer svg(copied->data(QStringLiteral("image/svg+xml")));
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox(), chart->rect());

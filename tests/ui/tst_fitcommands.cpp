@@ -32,9 +32,15 @@ QString U8(const char* text) { return QString::fromUtf8(text); }
 
 // The result file's Chinese lines as their GBK bytes: 形式为, 结果如下：
 // (followed by the empty line) and 计算精度：.
-#define FORM_LINE "\xD0\xCE\xCA\xBD\xCE\xAA" "Y=a0+a1*X+a2*X^2+...+am*X^m\r\n"
-#define RESULTS_LINES "\xBD\xE1\xB9\xFB\xC8\xE7\xCF\xC2\xA3\xBA" "\r\n\r\n"
-#define PRECISION_LINE "\xBC\xC6\xCB\xE3\xBE\xAB\xB6\xC8\xA3\xBA" "\r\n"
+#define FORM_LINE            \
+  "\xD0\xCE\xCA\xBD\xCE\xAA" \
+  "Y=a0+a1*X+a2*X^2+...+am*X^m\r\n"
+#define RESULTS_LINES                        \
+  "\xBD\xE1\xB9\xFB\xC8\xE7\xCF\xC2\xA3\xBA" \
+  "\r\n\r\n"
+#define PRECISION_LINE                       \
+  "\xBC\xC6\xCB\xE3\xBE\xAB\xB6\xC8\xA3\xBA" \
+  "\r\n"
 
 // y = 1 + 2x and y = 1.5 - 0.25x + 0.125x^2 at points whose values single
 // precision holds exactly: their least-squares fits are exact.
@@ -92,9 +98,7 @@ class WatchedSolver : public corvan::SolverLoader {
     return real_.Load(name);
   }
   void* Resolve(const std::string& symbol) override { return real_.Resolve(symbol); }
-  bool Unload() override {
-    return real_.Unload() && !failUnload;
-  }
+  bool Unload() override { return real_.Unload() && !failUnload; }
 
   int loads = 0;
   bool failUnload = false;
@@ -183,11 +187,15 @@ void TestFitCommands::ExpectSolverUnloaded() {
 }
 
 // The flags of a finished fit (open, the fit, the draw command usable).
-constexpr corvan::CommandState kAfterPolynomialFit{.openChecked = true, .jiSuanChecked = true,
-                                                   .multiChecked = true, .jiSuanEnabled = true,
+constexpr corvan::CommandState kAfterPolynomialFit{.openChecked = true,
+                                                   .jiSuanChecked = true,
+                                                   .multiChecked = true,
+                                                   .jiSuanEnabled = true,
                                                    .drawEnabled = true};
-constexpr corvan::CommandState kAfterPowerLawFit{.openChecked = true, .jiSuanChecked = true,
-                                                 .yAxB1Checked = true, .jiSuanEnabled = true,
+constexpr corvan::CommandState kAfterPowerLawFit{.openChecked = true,
+                                                 .jiSuanChecked = true,
+                                                 .yAxB1Checked = true,
+                                                 .jiSuanEnabled = true,
                                                  .drawEnabled = true};
 constexpr corvan::CommandState kAfterFirstOpen{.openChecked = true, .jiSuanEnabled = true};
 
@@ -197,26 +205,27 @@ void TestFitCommands::polynomialFitWritesItsFileAndMarksTheFit_data() {
   QTest::addColumn<QString>("precision");
   QTest::addColumn<QList<float>>("coef");
   QTest::addColumn<QByteArray>("file");
-  QTest::newRow("line at highest power 1")
-      << kLine << "1" << "0.000001" << QList<float>{1, 2}
-      << QByteArray(FORM_LINE RESULTS_LINES PRECISION_LINE
-                    "0.000001000\t\r\n"
-                    "a0\t\ta1\t\t\r\n"
-                    "1.000000000\t2.000000000\t");
+  QTest::newRow("line at highest power 1") << kLine << "1"
+                                           << "0.000001" << QList<float>{1, 2}
+                                           << QByteArray(FORM_LINE RESULTS_LINES PRECISION_LINE
+                                                         "0.000001000\t\r\n"
+                                                         "a0\t\ta1\t\t\r\n"
+                                                         "1.000000000\t2.000000000\t");
   // The worked example: 126 bytes.
   QTest::newRow("quadratic at highest power 2")
-      << kQuadratic << "2" << "0.000001" << QList<float>{1.5f, -0.25f, 0.125f}
+      << kQuadratic << "2"
+      << "0.000001" << QList<float>{1.5f, -0.25f, 0.125f}
       << QByteArray(FORM_LINE RESULTS_LINES PRECISION_LINE
                     "0.000001000\t\r\n"
                     "a0\t\ta1\t\ta2\t\t\r\n"
                     "1.500000000\t-0.250000000\t0.125000000\t");
   // The precision is printed as the single it is held in.
-  QTest::newRow("precision 0.1")
-      << kLine << "1" << "0.1" << QList<float>{1, 2}
-      << QByteArray(FORM_LINE RESULTS_LINES PRECISION_LINE
-                    "0.100000001\t\r\n"
-                    "a0\t\ta1\t\t\r\n"
-                    "1.000000000\t2.000000000\t");
+  QTest::newRow("precision 0.1") << kLine << "1"
+                                 << "0.1" << QList<float>{1, 2}
+                                 << QByteArray(FORM_LINE RESULTS_LINES PRECISION_LINE
+                                               "0.100000001\t\r\n"
+                                               "a0\t\ta1\t\t\r\n"
+                                               "1.000000000\t2.000000000\t");
 }
 
 void TestFitCommands::polynomialFitWritesItsFileAndMarksTheFit() {
@@ -249,10 +258,13 @@ void TestFitCommands::polynomialFitWritesItsFileAndMarksTheFit() {
 void TestFitCommands::resultFileIsNamedAfterTheStem_data() {
   QTest::addColumn<QString>("dataFile");
   QTest::addColumn<QString>("resultFile");
-  QTest::newRow("plain") << "sample.txt" << "sample-Result.txt";
-  QTest::newRow("two dots") << "run.2.txt" << "run-Result.txt";
+  QTest::newRow("plain") << "sample.txt"
+                         << "sample-Result.txt";
+  QTest::newRow("two dots") << "run.2.txt"
+                            << "run-Result.txt";
   QTest::newRow("Chinese") << U8("数据.txt") << U8("数据-Result.txt");
-  QTest::newRow("leading dot") << ".txt" << "-Result.txt";
+  QTest::newRow("leading dot") << ".txt"
+                               << "-Result.txt";
 }
 
 void TestFitCommands::resultFileIsNamedAfterTheStem() {
@@ -283,10 +295,9 @@ void TestFitCommands::powerLawFitReplacesThePolynomialFitAndMovesTheMark() {
   QCOMPARE(dialogs_.Shown(), QStringList());
   // The worked example: 83 bytes, A = e^0 printed as 1.
   QCOMPARE(ReadAll(dir_->filePath("data/root-Result.txt")),
-           QByteArray(RESULTS_LINES PRECISION_LINE
-                      "0.000001000\t\r\n"
-                      "A               B\r\n"
-                      "1.000000000\t0.500000000\t"));
+           QByteArray(RESULTS_LINES PRECISION_LINE "0.000001000\t\r\n"
+                                                   "A               B\r\n"
+                                                   "1.000000000\t0.500000000\t"));
   ExpectFlags(kAfterPowerLawFit);
   QCOMPARE(CoefOf(w()), (QList<float>{0.0f, 0.5f, polynomial[2], polynomial[3]}));
   QList<float> logarithms;
@@ -369,8 +380,8 @@ void TestFitCommands::failingLibraryChangesNoFlagAndNoFile() {
       break;
     }
     case Failure::MissingRoutine:
-      QVERIFY(QFile::exists(QString::fromStdString(
-          corvan::fittest::LibraryIn(corvan::fittest::kNoSymbolDir))));
+      QVERIFY(QFile::exists(
+          QString::fromStdString(corvan::fittest::LibraryIn(corvan::fittest::kNoSymbolDir))));
       w().SetSolverLoader(&noRoutine);
       break;
     case Failure::CannotUnload:
@@ -510,8 +521,9 @@ void TestFitCommands::unwritableResultFileReachesTheErrorDisplay() {
   Give(FitItem(powerLaw));
 
   const QString path = QFileInfo(dir_->filePath("data")).canonicalFilePath() + "/data-Result.txt";
-  QCOMPARE(dialogs_.Shown(), QStringList{U8("escaped:无法写入结果文件：%1（%2）.")
-                                             .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)))});
+  QCOMPARE(dialogs_.Shown(),
+           QStringList{U8("escaped:无法写入结果文件：%1（%2）.")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)))});
   ExpectFlags(kAfterFirstOpen);
   QVERIFY(QFileInfo(dir_->filePath("data/data-Result.txt")).isDir());
   ExpectSolverUnloaded();

@@ -1,13 +1,13 @@
 // The window started from a working folder that no longer exists (a shell
 // still standing in a deleted folder): start-up completes every step, the
 // home folder stands in for the start folder, and the road works.
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 #include "CorvanTestMain.h"
 #include "Unit1.h"

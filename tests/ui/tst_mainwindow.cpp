@@ -61,8 +61,7 @@ class PlaceRecorder : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     const bool exposed = window_->windowHandle()->isExposed();
     if ((event->type() == QEvent::Expose && exposed && places.isEmpty()) ||
-        ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-         !places.isEmpty())) {
+        ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !places.isEmpty())) {
       places << window_->geometry();
     }
     return false;
@@ -233,8 +232,12 @@ void TestMainWindow::formShowReturnsFromTheChartLayout() {
 
 void TestMainWindow::commandStateIsShownOnTheMenu() {
   corvan::CommandState& cmd = window_->state.Cmd;
-  cmd = {.openChecked = true, .jiSuanChecked = true, .yAxB1Checked = true, .drawChecked = true,
-         .jiSuanEnabled = true, .drawEnabled = true};
+  cmd = {.openChecked = true,
+         .jiSuanChecked = true,
+         .yAxB1Checked = true,
+         .drawChecked = true,
+         .jiSuanEnabled = true,
+         .drawEnabled = true};
   window_->SyncCommandState();
   QVERIFY(window_->btnOpen->isChecked());
   QVERIFY(window_->btnJiSuan->menuAction()->isChecked());

@@ -84,8 +84,10 @@ void TestOpenCommand::pairedFiltersBecomeQtFilters_data() {
   QTest::newRow("open") << U8(corvan::texts::kOpenFilter)
                         << U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;所有文件(*.*)");
   QTest::newRow("save") << U8(corvan::texts::kSaveFilter) << U8("图元文件(*.wmf)");
-  QTest::newRow("pattern not in description") << "Data|*.txt;*.dat" << "Data(*.txt *.dat)";
-  QTest::newRow("description without pattern") << "A(*.a)|*.a|B" << "A(*.a)";
+  QTest::newRow("pattern not in description") << "Data|*.txt;*.dat"
+                                              << "Data(*.txt *.dat)";
+  QTest::newRow("description without pattern") << "A(*.a)|*.a|B"
+                                               << "A(*.a)";
 }
 
 void TestOpenCommand::pairedFiltersBecomeQtFilters() {
@@ -132,8 +134,11 @@ void TestOpenCommand::cancelChangesNothing() {
 }
 
 void TestOpenCommand::goodFileLoadsAndResetsTheWindow() {
-  window_->state.Cmd = {.jiSuanChecked = true, .multiChecked = true, .drawChecked = true,
-                        .jiSuanEnabled = true, .drawEnabled = true};
+  window_->state.Cmd = {.jiSuanChecked = true,
+                        .multiChecked = true,
+                        .drawChecked = true,
+                        .jiSuanEnabled = true,
+                        .drawEnabled = true};
   window_->PanDraw->show();
   window_->SetOuterSize(400, 450);
   window_->move(0, 0);
@@ -195,8 +200,8 @@ void TestOpenCommand::nothingReadKeepsTheLoadedFileNamed() {
   window_->state.Cmd.jiSuanChecked = true;
   window_->PanDraw->show();
   const float* data = window_->state.Data->X();
-  const QString path = exists ? Write("second/" + name, "1 2\n3 4\n5 6\n7 8\n")
-                              : dir_->filePath("second/" + name);
+  const QString path =
+      exists ? Write("second/" + name, "1 2\n3 4\n5 6\n7 8\n") : dir_->filePath("second/" + name);
 
   Open(path);
 
@@ -247,16 +252,22 @@ void TestOpenCommand::workbooksLoadWhateverTheExtensionsCase_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("points");
   QTest::addColumn<float>("lastY");
-  QTest::newRow("plain") << "plain.xls" << "plain.xls" << 5 << -12.25f;
-  QTest::newRow("upper case") << "plain.xls" << "PLAIN.XLS" << 5 << -12.25f;
-  QTest::newRow("below empty rows") << "below-empty-rows.xls" << "rows.xls" << 8 << 80.0f;
-  QTest::newRow("second sheet active") << "second-active.xls" << "two.xls" << 4 << 4.0f;
-  QTest::newRow("xlsx") << "../xlsx/plain.xlsx" << "plain.xlsx" << 5 << -12.25f;
-  QTest::newRow("xlsx upper case") << "../xlsx/plain-calc.xlsx" << "PLAIN.XLSX" << 5 << -12.25f;
-  QTest::newRow("xlsx mixed case") << "../xlsx/below-empty-rows-gnumeric.xlsx" << "rows.XlSx" << 8
-                                   << 80.0f;
-  QTest::newRow("xlsx second sheet active")
-      << "../xlsx/second-active-gnumeric.xlsx" << "two.xlsx" << 4 << 4.0f;
+  QTest::newRow("plain") << "plain.xls"
+                         << "plain.xls" << 5 << -12.25f;
+  QTest::newRow("upper case") << "plain.xls"
+                              << "PLAIN.XLS" << 5 << -12.25f;
+  QTest::newRow("below empty rows") << "below-empty-rows.xls"
+                                    << "rows.xls" << 8 << 80.0f;
+  QTest::newRow("second sheet active") << "second-active.xls"
+                                       << "two.xls" << 4 << 4.0f;
+  QTest::newRow("xlsx") << "../xlsx/plain.xlsx"
+                        << "plain.xlsx" << 5 << -12.25f;
+  QTest::newRow("xlsx upper case") << "../xlsx/plain-calc.xlsx"
+                                   << "PLAIN.XLSX" << 5 << -12.25f;
+  QTest::newRow("xlsx mixed case") << "../xlsx/below-empty-rows-gnumeric.xlsx"
+                                   << "rows.XlSx" << 8 << 80.0f;
+  QTest::newRow("xlsx second sheet active") << "../xlsx/second-active-gnumeric.xlsx"
+                                            << "two.xlsx" << 4 << 4.0f;
 }
 
 void TestOpenCommand::workbooksLoadWhateverTheExtensionsCase() {

@@ -23,7 +23,8 @@ QString U8(const char* text) { return QString::fromUtf8(text); }
 // a text reaches the edit past its key filter.
 void PasteThroughContextMenu(QLineEdit* edit, const QString& clip) {
   QApplication::clipboard()->setText(clip);
-  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            edit->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(edit, &request);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   QVERIFY(menu);
@@ -107,8 +108,12 @@ void TestSettings::acceptedPowerZeroesCoefAndWithdrawsTheFit() {
   window_->EditMMax->selectAll();
   QTest::keyClicks(window_->EditMMax, QStringLiteral("3"));
   window_->state.Coef[2] = 7.0f;
-  window_->state.Cmd = {.openChecked = true, .jiSuanChecked = true, .multiChecked = true,
-                        .drawChecked = true, .jiSuanEnabled = true, .drawEnabled = true};
+  window_->state.Cmd = {.openChecked = true,
+                        .jiSuanChecked = true,
+                        .multiChecked = true,
+                        .drawChecked = true,
+                        .jiSuanEnabled = true,
+                        .drawEnabled = true};
   window_->SyncCommandState();
   QVERIFY(window_->btnJiSuan->menuAction()->isChecked());
 
@@ -291,8 +296,7 @@ void TestSettings::pastedLettersBypassTheFilter() {
   dialogs_.Clear();
   window_->EditMMax->selectAll();
   PasteThroughContextMenu(window_->EditMMax, QStringLiteral("4294967297"));
-  QCOMPARE(dialogs_.Shown(),
-           QStringList{"escaped:'4294967297' is not a valid integer value."});
+  QCOMPARE(dialogs_.Shown(), QStringList{"escaped:'4294967297' is not a valid integer value."});
 }
 
 CORVAN_TEST_MAIN(TestSettings)

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "CorvanTestMain.h"
-#include "QtDialogs.h"
 #include "OverrideCursor.h"
+#include "QtDialogs.h"
 #include "Unit1.h"
 #include "WindowTest.h"
 

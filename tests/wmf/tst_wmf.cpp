@@ -1,6 +1,7 @@
 // The metafile writer on a chart built like the program's own: the file is
 // read back record by record here, then read again by libwmf, a reader
 // nobody here wrote.
+#include <qcustomplot.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
-#include <qcustomplot.h>
 
 #include <cmath>
 #include <map>
@@ -46,12 +46,13 @@ void AddText(QCustomPlot& plot, int row, const QString& text) {
   plot.plotLayout()->addElement(row, 0, element);
 }
 
-void AddSeries(QCustomPlot& plot, QCPAxis* valueAxis, const QColor& line, const QColor& fill, bool showLine,
-               double (*y)(double)) {
+void AddSeries(QCustomPlot& plot, QCPAxis* valueAxis, const QColor& line, const QColor& fill,
+               bool showLine, double (*y)(double)) {
   QCPGraph* graph = plot.addGraph(plot.xAxis, valueAxis);
   graph->setPen(QPen(line));
   graph->setLineStyle(showLine ? QCPGraph::lsLine : QCPGraph::lsNone);
-  graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::black), QBrush(fill), 5));
+  graph->setScatterStyle(
+      QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::black), QBrush(fill), 5));
   for (int i = 1; i <= kPoints; ++i) graph->addData(i, y(i));
 }
 
@@ -66,10 +67,12 @@ void BuildChart(QCustomPlot& plot) {
   plot.yAxis->setLabel(Utf8(kAxisLeft));
   plot.yAxis2->setVisible(true);
   plot.yAxis2->setLabel(Utf8(kAxisRight));
-  for (QCPAxis* axis : {plot.xAxis, plot.yAxis, plot.yAxis2}) axis->setLabelColor(QColor(0, 128, 0));
+  for (QCPAxis* axis : {plot.xAxis, plot.yAxis, plot.yAxis2})
+    axis->setLabelColor(QColor(0, 128, 0));
   AddSeries(plot, plot.yAxis, Qt::magenta, Qt::red, false, [](double x) { return x * x + 1; });
   AddSeries(plot, plot.yAxis, Qt::blue, Qt::green, true, [](double x) { return x * x + 0.8; });
-  AddSeries(plot, plot.yAxis2, Qt::magenta, Qt::magenta, true, [](double x) { return 0.2 * std::sin(x); });
+  AddSeries(plot, plot.yAxis2, Qt::magenta, Qt::magenta, true,
+            [](double x) { return 0.2 * std::sin(x); });
   plot.rescaleAxes();
   plot.replot();
 }
@@ -110,14 +113,23 @@ QString FromGbk(const QByteArray& bytes) {
 
 // Record functions the checks look at.
 enum : quint16 {
-  kEof = 0x0000, kSaveDc = 0x001E, kRestoreDc = 0x0127, kIntersectClipRect = 0x0416,
-  kSelectObject = 0x012D, kDeleteObject = 0x01F0, kPolyline = 0x0325, kEllipse = 0x0418,
-  kTextOut = 0x0521, kExtTextOut = 0x0A32, kStretchDib = 0x0F43, kCreateFont = 0x02FB,
+  kEof = 0x0000,
+  kSaveDc = 0x001E,
+  kRestoreDc = 0x0127,
+  kIntersectClipRect = 0x0416,
+  kSelectObject = 0x012D,
+  kDeleteObject = 0x01F0,
+  kPolyline = 0x0325,
+  kEllipse = 0x0418,
+  kTextOut = 0x0521,
+  kExtTextOut = 0x0A32,
+  kStretchDib = 0x0F43,
+  kCreateFont = 0x02FB,
 };
 
 bool CreatesObject(quint16 function) {
-  return function == 0x02FA || function == kCreateFont || function == 0x02FC || function == 0x00F7 ||
-         function == 0x01F9 || function == 0x0142 || function == 0x06FF;
+  return function == 0x02FA || function == kCreateFont || function == 0x02FC ||
+         function == 0x00F7 || function == 0x01F9 || function == 0x0142 || function == 0x06FF;
 }
 
 Metafile Read(const QByteArray& bytes) {
@@ -135,7 +147,7 @@ Metafile Read(const QByteArray& bytes) {
   file.headerObjects = Word(bytes, start + 10);
   const quint32 maxRecord = DoubleWord(bytes, start + 12);
 
-  std::vector<bool> table;           // the player's object table
+  std::vector<bool> table;          // the player's object table
   std::map<int, QByteArray> fonts;  // slot -> font parameters
   QByteArray font;                  // the selected font's parameters
   bool ended = false;
@@ -154,15 +166,24 @@ Metafile Read(const QByteArray& bytes) {
     if (CreatesObject(function)) {
       const auto hole = std::find(table.begin(), table.end(), false);
       const int slot = int(hole - table.begin());
-      if (hole == table.end()) table.push_back(true); else *hole = true;
-      if (function == kCreateFont) fonts[slot] = params; else fonts.erase(slot);
-      file.peakObjects = std::max(file.peakObjects, int(std::count(table.begin(), table.end(), true)));
+      if (hole == table.end())
+        table.push_back(true);
+      else
+        *hole = true;
+      if (function == kCreateFont)
+        fonts[slot] = params;
+      else
+        fonts.erase(slot);
+      file.peakObjects =
+          std::max(file.peakObjects, int(std::count(table.begin(), table.end(), true)));
     } else if (function == kSelectObject || function == kDeleteObject) {
       const int slot = Word(params, 0);
       if (slot >= int(table.size()) || !table[std::size_t(slot)])
         return fail(QString("object %1 used while not alive").arg(slot));
-      if (function == kDeleteObject) table[std::size_t(slot)] = false;
-      else if (fonts.count(slot)) font = fonts[slot];
+      if (function == kDeleteObject)
+        table[std::size_t(slot)] = false;
+      else if (fonts.count(slot))
+        font = fonts[slot];
     } else if (function == kExtTextOut || function == kTextOut) {
       if (font.isEmpty()) return fail("text drawn before a font was selected");
       QByteArray string;
@@ -289,7 +310,10 @@ void TstWmf::textsAreGbkInGb2312FontsTurnedLikeTheAxes() {
   const struct {
     QString text;
     int escapement;
-  } expected[] = {{Utf8(kChartTitle), 0}, {kFooter, 0}, {Utf8(kAxisX), 0}, {Utf8(kAxisLeft), 900},
+  } expected[] = {{Utf8(kChartTitle), 0},
+                  {kFooter, 0},
+                  {Utf8(kAxisX), 0},
+                  {Utf8(kAxisLeft), 900},
                   {Utf8(kAxisRight), 2700}};
   for (const auto& [text, escapement] : expected) {
     const std::optional<Text> found = FindText(chart_, text);
@@ -317,7 +341,8 @@ void TstWmf::libwmfReadsTextsColoursAndMarkers() {
   const QRegularExpression textElement(R"(<text[^>]*>\s*(.*?)\s*</text>)",
                                        QRegularExpression::DotMatchesEverythingOption);
   for (const auto& match : textElement.globalMatch(svg)) texts << match.captured(1);
-  for (const QString& expected : {Utf8(kChartTitle), kFooter, Utf8(kAxisX), Utf8(kAxisLeft), Utf8(kAxisRight)})
+  for (const QString& expected :
+       {Utf8(kChartTitle), kFooter, Utf8(kAxisX), Utf8(kAxisLeft), Utf8(kAxisRight)})
     QVERIFY2(texts.contains(expected), qPrintable(expected + " not among " + texts.join(" | ")));
 
   auto colour = [](const QString& style, const QString& property) {
@@ -339,7 +364,8 @@ void TstWmf::libwmfReadsTextsColoursAndMarkers() {
 
   std::map<QRgb, int> lineColours;
   const QRegularExpression polyline(R"(<polyline[^>]*style="([^"]*)\")");
-  for (const auto& match : polyline.globalMatch(svg)) ++lineColours[colour(match.captured(1), "stroke").rgb()];
+  for (const auto& match : polyline.globalMatch(svg))
+    ++lineColours[colour(match.captured(1), "stroke").rgb()];
   QVERIFY(lineColours[QColor(Qt::blue).rgb()] > 0);
   QVERIFY(lineColours[QColor(Qt::magenta).rgb()] > 0);
 }
@@ -398,9 +424,10 @@ void TstWmf::clipOnOffAndOnAgain() {
   QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
   std::vector<quint16> clipping;
   for (quint16 function : file.functions)
-    if (function == kSaveDc || function == kRestoreDc || function == kIntersectClipRect || function == kPolyline)
+    if (function == kSaveDc || function == kRestoreDc || function == kIntersectClipRect ||
+        function == kPolyline)
       clipping.push_back(function);
-  const std::vector<quint16> expected{kSaveDc,  kIntersectClipRect, kPolyline,          kRestoreDc, kPolyline,
+  const std::vector<quint16> expected{kSaveDc, kIntersectClipRect, kPolyline, kRestoreDc, kPolyline,
                                       kSaveDc, kIntersectClipRect, kPolyline, kRestoreDc};
   QCOMPARE(clipping, expected);
   const int units = Word(bytes, 14) / 96;
@@ -411,9 +438,8 @@ void TstWmf::clipOnOffAndOnAgain() {
 void TstWmf::imagesBecomeBitmaps() {
   QImage image(3, 2, QImage::Format_ARGB32);
   image.fill(Qt::red);
-  const QByteArray bytes = RenderToBytes(QSize(50, 50), [&](QPainter& painter) {
-    painter.drawImage(QRectF(5, 5, 30, 20), image);
-  });
+  const QByteArray bytes = RenderToBytes(
+      QSize(50, 50), [&](QPainter& painter) { painter.drawImage(QRectF(5, 5, 30, 20), image); });
   const Metafile file = Read(bytes);
   QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
   QCOMPARE(Count(file, kStretchDib), 1);
@@ -427,7 +453,8 @@ void TstWmf::gbkBytes_data() {
   QTest::newRow("chinese") << Utf8("原始") << 100 << QByteArray::fromHex("d4adcabc");
   QTest::newRow("full-width colon") << Utf8("差：") << 100 << QByteArray::fromHex("b2eea3ba");
   QTest::newRow("superscript two falls back to 2") << Utf8("m²") << 100 << QByteArray("m2");
-  QTest::newRow("micro sign falls back to mu") << Utf8("µm") << 100 << QByteArray::fromHex("a6cc6d");
+  QTest::newRow("micro sign falls back to mu")
+      << Utf8("µm") << 100 << QByteArray::fromHex("a6cc6d");
   QTest::newRow("no fallback gives ?") << Utf8("a😀b") << 100 << QByteArray("a?b");
   QTest::newRow("question mark kept") << "?" << 100 << QByteArray("?");
   QTest::newRow("nul dropped") << QString("a") + QChar(0) + "b" << 100 << QByteArray("ab");
