@@ -22,15 +22,9 @@ build=${1:-$root/build}
 data=${2:-/tmp/corvan-textload}
 runs=3
 
-[[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target corvan-fit QuelmarDll textload_bench -j2 >/dev/null
-build=$(cd "$build" && pwd)
-mkdir -p "$data"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$root/bench/timing.sh"
 . "$root/bench/pairs.sh"
+prepare_pairs_bench
 
 # Sets best_s and best_kib from the fastest of $runs fread loads (its own
 # seconds and the R process's peak resident set).

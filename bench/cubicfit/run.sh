@@ -22,15 +22,9 @@ data=${2:-/tmp/corvan-textload}
 runs=3
 limit=${GNUPLOT_LIMIT:-1200}
 
-[[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target corvan-fit QuelmarDll textload_bench -j2 >/dev/null
-build=$(cd "$build" && pwd)
-mkdir -p "$data"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$root/bench/timing.sh"
 . "$root/bench/pairs.sh"
+prepare_pairs_bench
 
 echo "load average before: $(uptime)"
 printf '%-9s %9s %9s %9s %9s  %s\n' pairs "wall s" "x ours" "peak MiB" "x ours" job
