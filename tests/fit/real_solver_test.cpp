@@ -1,5 +1,6 @@
 // The fit commands with the solver library the program ships, found as the
 // program finds it: in the folder of the running program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "Assessment.h"
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
@@ -20,20 +22,14 @@
 namespace corvan {
 namespace {
 
-// Any box would mean the fit went another way than this test expects.
-class NoMessagesHost : public UiHost {
- public:
-  void ShowNotice(const std::string& text) override { ADD_FAILURE() << text; }
-  void ShowErrorBox(const std::string& text) override { ADD_FAILURE() << text; }
-  [[noreturn]] void EndProcess(int) override { std::abort(); }
-};
-
 class RealSolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state_.JindDu = 0.000001f;
     state_.DataFileName = "line.txt";
   }
+  // Any box would mean the fit went another way than this test expects.
+  void TearDown() override { EXPECT_THAT(host_.shown, ::testing::IsEmpty()); }
 
   void Load(const std::vector<float>& x, const std::vector<float>& y, int32_t mmax) {
     const int32_t n = static_cast<int32_t>(x.size());
@@ -52,7 +48,7 @@ class RealSolverTest : public ::testing::Test {
   }
 
   WindowState state_;
-  NoMessagesHost host_;
+  testing::RecordingHost host_;
   LibrarySolverLoader loader_;  // the program's own folder
   fittest::ScopedWorkingFolder folder_;
 };
