@@ -100,8 +100,11 @@ wait_for() {
   return 1
 }
 # The id of the visible window whose caption is exactly $1.
+# A sanitizer build under a window manager, beside another X test, was seen
+# to take over ten seconds to show the About box, hence the generous wait;
+# a window that does show ends it at once.
 find_window() {
-  timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 # X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
 geometry() { client_geometry "$main"; }
