@@ -248,24 +248,22 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   const size_t threads = ThreadsFor(n, kPointsPerThread);
   // A polynomial keeps its fitted singles and a copy of the measured y, and
   // forms each residual from them when it is read; a power law keeps both
-  // as doubles.  The two arrays are made at once, each on a core of its own.
-  const bool polynomial = kind == FitKind::Polynomial;
   // as doubles.
-  auto fittedSingles = std::make_shared<SingleColumn>();
-  auto measured = std::make_shared<SingleColumn>();
-  auto fittedDoubles = std::make_shared<DoubleColumn>();
-  auto residualDoubles = std::make_shared<DoubleColumn>();
+  const bool polynomial = kind == FitKind::Polynomial;
+  std::shared_ptr<SingleColumn> fittedSingles, measured;
+  std::shared_ptr<DoubleColumn> fittedDoubles, residualDoubles;
   if (polynomial) {
+    fittedSingles = std::make_shared<SingleColumn>();
+    measured = std::make_shared<SingleColumn>();
     MakeRoom(*fittedSingles, n);
     MakeRoom(*measured, n);
-  } else {
-    MakeRoom(*fittedDoubles, n);
-    MakeRoom(*residualDoubles, n);
-  }
-  if (polynomial) {
     a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
     a.Residuals = ValueColumn(measured, fittedSingles);
   } else {
+    fittedDoubles = std::make_shared<DoubleColumn>();
+    residualDoubles = std::make_shared<DoubleColumn>();
+    MakeRoom(*fittedDoubles, n);
+    MakeRoom(*residualDoubles, n);
     a.Fitted = ValueColumn(ValueColumn::Doubles(fittedDoubles));
     a.Residuals = ValueColumn(ValueColumn::Doubles(residualDoubles));
   }
