@@ -85,6 +85,20 @@ kind_shown() {
 
 tooltip_shown() { kind_shown "$1" TOOLTIP; }
 
+# Whether a window of the program (process $1) that the window manager
+# leaves alone is showing: a menu or a tooltip.  (Qt marks a menu's window
+# as a drop-down menu only the first time it shows, so kind_shown cannot
+# find a menu opened again.)
+popup_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    if xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
+      return 0
+    fi
+  done
+  return 1
+}
+
 # What the scripts that drive the main window share.  They set main to the
 # main window's id.
 
@@ -117,11 +131,19 @@ has_size() {
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
 keys() { xdotool key --delay 120 "$@"; }
-# Opens the menu bar's "文件" menu with a click on its title, and gives it
-# time to open: a program built with the sanitizers under a window manager
-# opens it slowly, and keys sent before it shows are lost.
-open_file_menu() {
+# Opens a menu of the menu bar with a click on its title, $1 pixels from
+# the client area's left edge, and returns once the menu shows: a program
+# built with the sanitizers opens it slowly, and keys sent before it shows
+# are lost (or, when a Down reaches the bar first, open the menu with its
+# first item marked and leave the Return behind).  False if no menu showed.
+open_menu() {
   geometry
-  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  sleep 1
+  local owner
+  owner=$(xdotool getwindowpid "$main") || return 1
+  xdotool mousemove $((X + $1)) $((Y + 10)) click 1
+  wait_for 30 popup_shown "$owner" || return 1
+  # Mapped is not yet grabbing the keyboard.
+  sleep 0.2
 }
+open_file_menu() { open_menu 15 || fail "the 文件 menu did not open"; }
+open_help_menu() { open_menu 55 || fail "the 帮助 menu did not open"; }

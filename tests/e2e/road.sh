@@ -217,9 +217,7 @@ sleep 0.3
 shot power-drawn
 
 # 9. "帮助" > "关于", closed with its button.
-geometry
-xdotool mousemove $((X + 55)) $((Y + 10)) click 1
-sleep 0.4
+open_help_menu
 keys Down Return
 about=$(find_window '关于') || fail "no About box"
 sleep 0.3
