@@ -129,6 +129,72 @@ inline bool IsPlainDecimal(const char* p, const char* end) {
 #endif
 }
 
+namespace detail {
+
+// The value of the n (0..8) digits at p, eight at a time as fast_float reads
+// them: the bytes after the digits, whatever they hold, are shifted out, and
+// the zeros shifted in are leading zeros.
+inline uint64_t Digits(const char* p, int n) {
+  const uint64_t fromZero = Load8(p) - kOnes * '0';
+  const int shift = 4 * (8 - n);  // twice, as n = 0 shifts out all 64 bits
+  uint64_t v = (fromZero << shift) << shift;
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+       ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+      32;
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace detail
+
+// Converts the token [p, end) when it is a plain decimal (IsPlainDecimal)
+// with at most eight digits on either side of the point, the shape of
+// nearly every number of a data file; false leaves it to ConvertCommon.
+// The digits w and the count k after the point are exact in a double, so
+// w / 10^k is the double nearest the number (one correctly rounded
+// division); rounding that double to single precision gives the single
+// nearest the number unless the double lies exactly halfway between two
+// singles, where the number itself may lie just either side: that case is
+// refused.  Reads 16 bytes at p and 8 at end.
+inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
+#if defined(__SSE2__)
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  const ptrdiff_t length = end - p;
+  if (length > 16) return false;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i fromZero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+  const unsigned dots =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+  const unsigned token = (1u << length) - 1;
+  const bool negative = *p == '-';
+  const unsigned others = token & ~digits & ~static_cast<unsigned>(negative);
+  if ((token & digits) == 0 || (others & ~dots) != 0 || (others & (others - 1)) != 0) {
+    return false;
+  }
+  const int point = others != 0 ? std::countr_zero(others) : static_cast<int>(length);
+  const int whole = point - negative;
+  const int fraction = others != 0 ? static_cast<int>(length) - point - 1 : 0;
+  if (whole > 8 || fraction > 8) return false;
+  const char* const fractionDigits = others != 0 ? p + point + 1 : end;
+  const uint64_t w = detail::Digits(p + negative, whole) * static_cast<uint64_t>(kPowers[fraction]) +
+                     detail::Digits(fractionDigits, fraction);
+  if (w > (uint64_t{1} << 53)) return false;
+  const double nearest = static_cast<double>(w) / kPowers[fraction];
+  // The 29 bits a double has below a single's last one: 1 and then zeros
+  // is halfway.
+  if ((std::bit_cast<uint64_t>(nearest) & 0x1FFFFFFF) == 0x10000000) return false;
+  value = static_cast<float>(negative ? -nearest : nearest);
+  return true;
+#else
+  (void)p;
+  (void)end;
+  (void)value;
+  return false;
+#endif
+}
+
 // Converts the token [p, end) when it is one number of the common shape,
 // finite in single precision; false otherwise, and the item machine then
 // takes the token.  fast_float reads the shape (but no "+" in front) and

@@ -184,7 +184,10 @@ struct Converter {
   }
   bool Common(const char* p, const char* stop) {
     float value;
-    if (!common_number::ConvertCommon(p, stop, value)) return false;
+    if (!common_number::ConvertPlainDecimal(p, stop, value) &&
+        !common_number::ConvertCommon(p, stop, value)) {
+      return false;
+    }
     Store(value);
     return true;
   }
