@@ -150,15 +150,21 @@ inline uint64_t Digits(const char* p, int n) {
 // Converts the token [p, end) when it is a plain decimal (IsPlainDecimal)
 // with at most eight digits on either side of the point, the shape of
 // nearly every number of a data file; false leaves it to ConvertCommon.
-// The digits w and the count k after the point are exact in a double, so
-// w / 10^k is the double nearest the number (one correctly rounded
-// division); rounding that double to single precision gives the single
-// nearest the number unless the double lies exactly halfway between two
-// singles, where the number itself may lie just either side: that case is
-// refused.  Reads 16 bytes at p and 8 at end.
+// The digits w are exact in a double, and w times the double nearest
+// 10^-k (k digits after the point) lies within two units of the double's
+// last place of the number (two roundings of at most half a unit each, in
+// relative terms).  Rounding that product to single precision gives the
+// single nearest the number unless a point halfway between two singles
+// lies that close to it: the product's 29 bits below a single's last one
+// then read about 1 and zeros, and that rare case is refused.  (A product
+// is quicker than the correctly rounded quotient w / 10^k.)  Reads 16 bytes
+// at p and 8 at end.
 inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
 #if defined(__SSE2__)
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
+                                         100000, 1000000, 10000000, 100000000};
+  static constexpr double kInversePowers[] = {1e-0, 1e-1, 1e-2, 1e-3, 1e-4,
+                                              1e-5, 1e-6, 1e-7, 1e-8};
   const ptrdiff_t length = end - p;
   if (length > 16) return false;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -178,14 +184,15 @@ inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
   const int fraction = others != 0 ? static_cast<int>(length) - point - 1 : 0;
   if (whole > 8 || fraction > 8) return false;
   const char* const fractionDigits = others != 0 ? p + point + 1 : end;
-  const uint64_t w = detail::Digits(p + negative, whole) * static_cast<uint64_t>(kPowers[fraction]) +
+  const uint64_t w = detail::Digits(p + negative, whole) * kPowers[fraction] +
                      detail::Digits(fractionDigits, fraction);
   if (w > (uint64_t{1} << 53)) return false;
-  const double nearest = static_cast<double>(w) / kPowers[fraction];
-  // The 29 bits a double has below a single's last one: 1 and then zeros
-  // is halfway.
-  if ((std::bit_cast<uint64_t>(nearest) & 0x1FFFFFFF) == 0x10000000) return false;
-  value = static_cast<float>(negative ? -nearest : nearest);
+  const double near = static_cast<double>(w) * kInversePowers[fraction];
+  const uint64_t below = std::bit_cast<uint64_t>(near) & 0x1FFFFFFF;
+  constexpr uint64_t kHalfway = 0x10000000;
+  constexpr uint64_t kMargin = 3;
+  if (below - (kHalfway - kMargin) <= 2 * kMargin) return false;
+  value = static_cast<float>(negative ? -near : near);
   return true;
 #else
   (void)p;
