@@ -1,6 +1,7 @@
 #include "AllocateDataSet.h"
 
 #include <new>
+#include <utility>
 
 namespace corvan {
 
@@ -21,6 +22,18 @@ void AllocateDataSet(WindowState& state) {
     state.NumPoints = 0;
     throw;
   }
+}
+
+void AdoptDataSet(WindowState& state, int32_t n, ColumnMemory x, ColumnMemory y) {
+  state.Data = std::make_unique<PointColumns>(n, std::move(x), std::move(y));
+  try {
+    state.LnData = std::make_unique<PointColumns>(n);
+  } catch (const std::bad_alloc&) {
+    state.Data.reset();
+    state.NumPoints = 0;
+    throw;
+  }
+  state.NumPoints = n;
 }
 
 }  // namespace corvan

@@ -9,4 +9,9 @@ namespace corvan {
 // so that two sets never coexist in memory.  Throws std::bad_alloc.
 void AllocateDataSet(WindowState& state);
 
+// Makes the data set of state, which holds none, from columns of n values a
+// reader has filled, and a fresh LnData.  Out of memory (std::bad_alloc)
+// leaves no set and NumPoints 0.
+void AdoptDataSet(WindowState& state, int32_t n, ColumnMemory x, ColumnMemory y);
+
 }  // namespace corvan

@@ -67,6 +67,7 @@ CommandOutcome OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* 
   } catch (const std::exception&) {
     host.ShowErrorBox(texts::kDataFormatError);
     host.EndProcess(0);
+    return CommandOutcome::Refused;  // for a host whose EndProcess returns
   }
 }
 

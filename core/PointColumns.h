@@ -3,16 +3,28 @@
 // library receives.  x is column 0, y is column 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace corvan {
+
+// Gives a column's memory back the way it was taken: delete[] for a column
+// made here, munmap of mappedBytes for one a reader filled in address space
+// it had reserved (ReservedColumn.h).
+struct ColumnRelease {
+  size_t mappedBytes = 0;
+  void operator()(float* column) const;
+};
+using ColumnMemory = std::unique_ptr<float[], ColumnRelease>;
 
 class PointColumns {
  public:
   // Allocates two columns of n values each, not initialised.  Throws
   // std::bad_alloc when memory runs out; n must be at least 0.
   explicit PointColumns(int32_t n);
+  // Takes over two columns of at least n values each, already filled.
+  PointColumns(int32_t n, ColumnMemory x, ColumnMemory y);
   PointColumns(const PointColumns&) = delete;
   PointColumns& operator=(const PointColumns&) = delete;
 
@@ -27,8 +39,8 @@ class PointColumns {
 
  private:
   int32_t size_;
-  std::unique_ptr<float[]> x_;
-  std::unique_ptr<float[]> y_;
+  ColumnMemory x_;
+  ColumnMemory y_;
   float* pointers_[2];
 };
 

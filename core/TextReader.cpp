@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include <sys/mman.h>
@@ -13,6 +15,7 @@
 #include "CommonNumber.h"
 #include "Errors.h"
 #include "PairLoad.h"
+#include "ReservedColumn.h"
 #include "RunInParallel.h"
 #include "TextStretch.h"
 
@@ -67,6 +70,40 @@ std::vector<Stretch> Split(int fd, off_t size, int parts) {
   return stretches;
 }
 
+// Moves the count numbers a part read into its room, at value room of the
+// columns (number k at room + k / 2 of x when k is even, of y when odd), to
+// their places as numbers first... of the file (number i at i / 2 of x or
+// y), and gives back the room's pages beyond the file's last value, keep.
+// Every place lies before its room (a part's room begins after all the
+// values the parts before it could hold), so walking forward a pair at a
+// time reads each value before anything is written over it.
+void FollowOn(ReservedColumn& x, ReservedColumn& y, int64_t room, int64_t count, int64_t first,
+              int64_t keep) {
+  constexpr int64_t kBlock = int64_t{1} << 18;  // values: 1 MiB of a column
+  float* const xs = x.Data();
+  float* const ys = y.Data();
+  const int64_t place = first / 2;
+  for (int64_t begin = 0; begin < (count + 1) / 2; begin += kBlock) {
+    const int64_t end = std::min(begin + kBlock, (count + 1) / 2);
+    for (int64_t j = begin; j < end; ++j) {
+      // Number 2j is read whole; its partner 2j + 1 only when the part has it.
+      const float even = xs[room + j];
+      const bool paired = 2 * j + 1 < count;
+      const float odd = paired ? ys[room + j] : 0.0f;
+      if (first % 2 == 0) {
+        xs[place + j] = even;
+        if (paired) ys[place + j] = odd;
+      } else {
+        ys[place + j] = even;
+        if (paired) xs[place + j + 1] = odd;
+      }
+    }
+    const auto from = static_cast<size_t>(std::max(room + begin, keep));
+    x.Forget(from, static_cast<size_t>(room + end));
+    y.Forget(from, static_cast<size_t>(room + end));
+  }
+}
+
 // Both passes over the same parts, each part on its own thread.  The
 // failures of a part after one that ended at a Ctrl-Z do not count: the
 // file ended before them.
@@ -75,27 +112,46 @@ class PartedRead {
   explicit PartedRead(const TextReadLayout& layout) : layout_(layout) {}
 
   int64_t Count(int fd, off_t size) {
-    const int parts = layout_.parts > 0 ? layout_.parts : size >= kSplitSize ? kParts : 1;
-    stretches_ = Split(fd, size, parts);
-    // A small file needs no more than its own size.
-    chunkSize_ = std::min(layout_.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
-    for (size_t i = 0; i < stretches_.size(); ++i) {
-      buffers_.push_back(std::make_unique_for_overwrite<char[]>(StretchBufferSize(chunkSize_)));
-    }
+    Prepare(fd, size);
     std::vector<StretchCount> counts(stretches_.size());
     RunEach([&](size_t i) {
       counts[i] = CountStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_);
     });
-    int64_t total = 0;
-    for (size_t i = 0; i < stretches_.size(); ++i) {
-      if (errors_[i]) std::rethrow_exception(errors_[i]);
-      firsts_.push_back(total);
-      numbers_.push_back(counts[i].numbers);
-      total += counts[i].numbers;
-      if (counts[i].ctrlZ) break;
+    return Tally(counts);
+  }
+
+  // The one pass: each part reads into room of its own in reserved
+  // columns, as many values from the part before as that part could hold
+  // at most, and each part after the first then moves down to follow the
+  // one before.  Only the pages written take memory, and the room a part
+  // leaves behind is given back as it is left.
+  std::optional<FilledColumns> ReadOnce(int fd, off_t size) {
+    Prepare(fd, size);
+    std::vector<int64_t> rooms;  // where each part's room begins, in values
+    int64_t room = 0;
+    for (const Stretch& stretch : stretches_) {
+      rooms.push_back(room);
+      room += (MostNumbers(stretch) + 1) / 2;
     }
-    stretches_.resize(firsts_.size());
-    return total;
+    std::optional<ReservedColumn> x, y;
+    try {
+      x.emplace(static_cast<size_t>(room));
+      y.emplace(static_cast<size_t>(room));
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    std::vector<StretchCount> counts(stretches_.size());
+    RunEach([&](size_t i) {
+      counts[i] = ConvertWholeStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_,
+                                      x->Data() + rooms[i], y->Data() + rooms[i]);
+    });
+    buffers_.clear();
+    const int64_t numbers = Tally(counts);
+    for (size_t i = 1; i < firsts_.size(); ++i) {
+      FollowOn(*x, *y, rooms[i], numbers_[i], firsts_[i], numbers / 2 + 1);
+    }
+    return FilledColumns{numbers, x->Keep(static_cast<size_t>(numbers / 2)),
+                         y->Keep(static_cast<size_t>(numbers / 2))};
   }
 
   void Convert(int fd, float* x, float* y, int64_t numbers) {
@@ -111,6 +167,33 @@ class PartedRead {
   }
 
  private:
+  void Prepare(int fd, off_t size) {
+    buffers_.clear();
+    const int parts = layout_.parts > 0 ? layout_.parts : size >= kSplitSize ? kParts : 1;
+    stretches_ = Split(fd, size, parts);
+    // A small file needs no more than its own size.
+    chunkSize_ = std::min(layout_.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+      buffers_.push_back(std::make_unique_for_overwrite<char[]>(StretchBufferSize(chunkSize_)));
+    }
+  }
+
+  // Where each part's numbers begin, up to the part that ended at a
+  // Ctrl-Z: what comes after it is not in the file.  Throws the first
+  // failure among those parts.
+  int64_t Tally(const std::vector<StretchCount>& counts) {
+    int64_t total = 0;
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+      if (errors_[i]) std::rethrow_exception(errors_[i]);
+      firsts_.push_back(total);
+      numbers_.push_back(counts[i].numbers);
+      total += counts[i].numbers;
+      if (counts[i].ctrlZ) break;
+    }
+    stretches_.resize(firsts_.size());
+    return total;
+  }
+
   // Runs job(i) for every part at once, keeping what each throws.
   void RunEach(const std::function<void(size_t)>& job) {
     errors_.assign(stretches_.size(), nullptr);
@@ -143,7 +226,8 @@ bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
   PartedRead read(layout);
   return LoadTextPairs(
       state, host, path, [&](int fd, off_t size) { return read.Count(fd, size); },
-      [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); });
+      [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); },
+      [&](int fd, off_t size) { return read.ReadOnce(fd, size); });
 }
 
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path) {

@@ -196,6 +196,8 @@ struct Converter {
 
 }  // namespace
 
+int64_t MostNumbers(Stretch stretch) { return (stretch.end - stretch.begin + 1) / 2; }
+
 size_t StretchBufferSize(size_t chunkSize) { return Chunks::BufferSize(chunkSize); }
 
 StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize) {
@@ -211,6 +213,14 @@ void ConvertStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, flo
   Converter converter{{x, y}, first, first + expected};
   ScanItems(in, converter);
   if (converter.next != converter.stop) throw DataFormatError("the file changed while it was read");
+}
+
+StretchCount ConvertWholeStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x,
+                                 float* y) {
+  Chunks in(fd, stretch, buffer, chunkSize);
+  Converter converter{{x, y}, 0, MostNumbers(stretch)};
+  ScanItems(in, converter);
+  return {converter.next, in.ctrlZ()};
 }
 
 }  // namespace corvan

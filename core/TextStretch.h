@@ -41,4 +41,16 @@ StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSiz
 void ConvertStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x, float* y,
                     int64_t first, int64_t expected);
 
+// The most numbers a stretch can hold: every number has a digit, and two
+// numbers are apart by a blank or begin the second with a sign or a point,
+// so each one after the first takes two bytes at least.
+int64_t MostNumbers(Stretch stretch);
+
+// Reads the numbers of the stretch into the columns from their start, as
+// ConvertStretch does from number 0, without knowing beforehand how many
+// there are: each column must have room for half of MostNumbers, rounded
+// up.  Returns how many it read.  Throws as CountStretch does.
+StretchCount ConvertWholeStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x,
+                                 float* y);
+
 }  // namespace corvan

@@ -45,14 +45,22 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out;
 }
 
+// Whether the window holds a data set when the file is read: the reader
+// reads a file in one pass when it does not, in two when it does.
+enum class Earlier { kSet, kNone };
+
 // Every failure must be found before the data set is touched: a window
-// that held a set still holds it, whichever way the read failed.
+// that held a set still holds it, and one that held none holds none,
+// whichever way the read failed.
 template <class Read>
-Outcome Run(Read read) {
+Outcome Run(Read read, Earlier earlierSet = Earlier::kSet) {
   corvan::WindowState state;
-  state.NumPoints = 1;
-  state.Data = std::make_unique<corvan::PointColumns>(1);
-  state.LnData = std::make_unique<corvan::PointColumns>(1);
+  if (earlierSet == Earlier::kSet) {
+    state.NumPoints = 1;
+    state.Data = std::make_unique<corvan::PointColumns>(1);
+    state.LnData = std::make_unique<corvan::PointColumns>(1);
+  }
+  const int32_t earlierPoints = state.NumPoints;
   const corvan::PointColumns* const earlier = state.Data.get();
   RecordingHost host;
   Outcome outcome;
@@ -65,7 +73,7 @@ Outcome Run(Read read) {
   }
   if (outcome.kind != Kind::kLoaded) {
     EXPECT_EQ(state.Data.get(), earlier) << "a failure came after the data set was replaced";
-    EXPECT_EQ(state.NumPoints, 1);
+    EXPECT_EQ(state.NumPoints, earlierPoints);
     return outcome;
   }
   for (int32_t i = 0; i < state.NumPoints; ++i) {
@@ -81,10 +89,12 @@ Outcome Reference(const std::string& path) {
   });
 }
 
-Outcome Fast(const std::string& path, corvan::TextReadLayout layout) {
-  return Run([&](corvan::WindowState& s, RecordingHost& h) {
-    return corvan::ReadTextData(s, h, path, layout);
-  });
+Outcome Fast(const std::string& path, corvan::TextReadLayout layout, Earlier earlier) {
+  return Run(
+      [&](corvan::WindowState& s, RecordingHost& h) {
+        return corvan::ReadTextData(s, h, path, layout);
+      },
+      earlier);
 }
 
 class TextReaderEquivalence : public ::testing::Test {
@@ -235,10 +245,13 @@ TEST_F(TextReaderEquivalence, GeneratedFilesLoadAsTheReferenceLoadsThem) {
     const Outcome expected = Reference(path);
     (expected.kind == Kind::kLoaded ? loaded : failed)++;
     for (const corvan::TextReadLayout& layout : layouts) {
-      const Outcome got = Fast(path, layout);
-      ASSERT_EQ(got, expected) << "chunk " << layout.chunkSize << ", parts " << layout.parts
-                               << ", file:\n"
-                               << text;
+      for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
+        const Outcome got = Fast(path, layout, earlier);
+        ASSERT_EQ(got, expected) << "chunk " << layout.chunkSize << ", parts " << layout.parts
+                                 << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
+                                 << ", file:\n"
+                                 << text;
+      }
     }
   }
   // Both outcomes must be common, or the comparison proves little.
@@ -258,6 +271,9 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
       "1 2 3 4 5 6 7 8 9 3.40282356779733661637539395458142568448e38",
       "1 2 3 4 5 6 99999999999999999e22 7",
       "1 2 3 4 5\x1A 6 7",
+      // As many numbers as bytes allow: each after the first takes two.
+      "1-1-1-1-1-1-1-1+1.1.1-.1 1-1",
+      "12.5 -3e2 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16.5",
       "  12345678901234567890123456789012345678901234567890 1 2 3 4 5   ",
   };
   for (const std::string& text : texts) {
@@ -265,10 +281,36 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
     const Outcome expected = Reference(path);
     for (size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
       for (int parts = 1; parts <= 4; ++parts) {
-        ASSERT_EQ(Fast(path, {chunk, parts}), expected)
-            << "chunk " << chunk << ", parts " << parts << ", file:\n"
-            << text;
+        for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
+          ASSERT_EQ(Fast(path, {chunk, parts}, earlier), expected)
+              << "chunk " << chunk << ", parts " << parts
+              << (earlier == Earlier::kSet ? ", two passes" : ", one pass") << ", file:\n"
+              << text;
+        }
       }
+    }
+  }
+}
+
+// A file large enough to be split by default, and for a part's numbers to
+// move down in several blocks; numbers of varying width put the splits at
+// odd and even counts.
+TEST_F(TextReaderEquivalence, ALargeFileGivesTheSameBitsInOnePassAndInTwo) {
+  std::mt19937_64 random(15);
+  std::string text;
+  for (int i = 0; i < 1200001; ++i) {
+    text += std::to_string(static_cast<int>(random() % 200000) - 100000);
+    text += i % 3 == 0 ? ".25" : "";
+    text += i % 2 == 0 ? " " : "\n";
+  }
+  text += "7\n";
+  const std::string path = Write(text);
+  const Outcome expected = Reference(path);
+  ASSERT_EQ(expected.kind, Kind::kLoaded);
+  for (int parts : {0, 2, 3}) {
+    for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
+      ASSERT_EQ(Fast(path, {size_t{1} << 18, parts}, earlier), expected)
+          << "parts " << parts << (earlier == Earlier::kSet ? ", two passes" : ", one pass");
     }
   }
 }
