@@ -31,8 +31,11 @@ namespace corvan {
 // LnData hold the new set; returns true.
 //
 // A large file is read in two parts, cut at a blank, side by side on two
-// threads that end before the call returns.  Memory beyond the data set
-// stays at one chunk per part however large the file.
+// threads that end before the call returns.  When state holds no data set
+// the file is read once, into columns that become the set only when the
+// whole file is good; when it holds one, a counting pass comes first, so
+// that the old set can go before the new one is made.  Memory beyond the
+// data set stays at a few MiB however large the file.
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path);
 
 // How ReadTextData cuts its work, for tests that put items across every
