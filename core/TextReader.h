@@ -35,7 +35,7 @@ namespace corvan {
 // the file is read once, into columns that become the set only when the
 // whole file is good; when it holds one, a counting pass comes first, so
 // that the old set can go before the new one is made.  Memory beyond the
-// data set stays at a few MiB however large the file.
+// data set stays below 16 MiB however large the file.
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path);
 
 // How ReadTextData cuts its work, for tests that put items across every
