@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -70,37 +71,62 @@ std::vector<Stretch> Split(int fd, off_t size, int parts) {
   return stretches;
 }
 
+// Copies count values from column `from` at value `source` to column `to`
+// at value `place`, front to back a block at a time, and gives back the
+// pages of `from` the copy has passed that lie at or beyond keep.  The
+// ranges must not overlap.
+void CopyForgetting(ReservedColumn& from, int64_t source, ReservedColumn& to, int64_t place,
+                    int64_t count, int64_t keep) {
+  constexpr int64_t kBlock = int64_t{1} << 18;  // values: 1 MiB
+  for (int64_t begin = 0; begin < count; begin += kBlock) {
+    const int64_t end = std::min(begin + kBlock, count);
+    std::memcpy(to.Data() + place + begin, from.Data() + source + begin,
+                static_cast<size_t>(end - begin) * sizeof(float));
+    from.Forget(static_cast<size_t>(std::max(source + begin, keep)),
+                static_cast<size_t>(source + end));
+  }
+}
+
 // Moves the count numbers a part read into its room, at value room of the
 // columns (number k at room + k / 2 of x when k is even, of y when odd), to
 // their places as numbers first... of the file (number i at i / 2 of x or
 // y), and gives back the room's pages beyond the file's last value, keep.
-// Every place lies before its room (a part's room begins after all the
-// values the parts before it could hold), so walking forward a pair at a
-// time reads each value before anything is written over it.
+// When the first number is odd the part's x values become y values and
+// its y values x values, one place on.
 void FollowOn(ReservedColumn& x, ReservedColumn& y, int64_t room, int64_t count, int64_t first,
               int64_t keep) {
-  constexpr int64_t kBlock = int64_t{1} << 18;  // values: 1 MiB of a column
+  const int64_t evens = (count + 1) / 2;  // numbers 0, 2, 4, ... of the part
+  const int64_t odds = count / 2;
+  const int64_t place = first / 2;
+  const bool swap = first % 2 != 0;
+  ReservedColumn& evenTo = swap ? y : x;
+  ReservedColumn& oddTo = swap ? x : y;
+  const int64_t oddPlace = place + (swap ? 1 : 0);
+  if (place + evens <= room && oddPlace + odds <= room) {
+    // The places end before the room begins: the usual case, where numbers
+    // are longer than a byte or two, and the two columns go side by side.
+    const std::function<void()> jobs[] = {
+        [&] { CopyForgetting(x, room, evenTo, place, evens, keep); },
+        [&] { CopyForgetting(y, room, oddTo, oddPlace, odds, keep); }};
+    RunInParallel(jobs);
+    return;
+  }
+  // Places and room overlap.  Every place still lies before its room (a
+  // part's room begins after all the values the parts before it could
+  // hold), so walking forward a pair at a time reads each value before
+  // anything is written over it.  What lies beyond keep goes back when the
+  // columns are kept.
   float* const xs = x.Data();
   float* const ys = y.Data();
-  const int64_t place = first / 2;
-  for (int64_t begin = 0; begin < (count + 1) / 2; begin += kBlock) {
-    const int64_t end = std::min(begin + kBlock, (count + 1) / 2);
-    for (int64_t j = begin; j < end; ++j) {
-      // Number 2j is read whole; its partner 2j + 1 only when the part has it.
-      const float even = xs[room + j];
-      const bool paired = 2 * j + 1 < count;
-      const float odd = paired ? ys[room + j] : 0.0f;
-      if (first % 2 == 0) {
-        xs[place + j] = even;
-        if (paired) ys[place + j] = odd;
-      } else {
-        ys[place + j] = even;
-        if (paired) xs[place + j + 1] = odd;
-      }
+  float* const evenColumn = evenTo.Data();
+  float* const oddColumn = oddTo.Data();
+  for (int64_t j = 0; j < evens; ++j) {
+    const float even = xs[room + j];
+    if (j < odds) {
+      const float odd = ys[room + j];
+      oddColumn[oddPlace + j] = odd;
     }
-    const auto from = static_cast<size_t>(std::max(room + begin, keep));
-    x.Forget(from, static_cast<size_t>(room + end));
-    y.Forget(from, static_cast<size_t>(room + end));
+    evenColumn[place + j] = even;
   }
 }
 
