@@ -47,25 +47,38 @@ bool ChartBefore(const float* x, size_t j, size_t i) {
 }
 
 // The smallest and the largest residual of the points begin .. end - 1
-// (end > begin), as a scan from the first of them meets them.  Their span
-// decides the worst point; two spans of adjacent parts join, in their
-// order, as one scan over both would.
+// (end > begin), as a scan from the first of them meets them, and the first
+// point in chart order that has each.  Their span decides the worst point;
+// two spans of adjacent parts join, in their order, as one scan over both
+// would.
 struct ResidualSpan {
   double rmin;
   double rmax;
+  size_t minAt;
+  size_t maxAt;
 
-  void Join(const ResidualSpan& next) {
-    if (next.rmax > rmax) rmax = next.rmax;
-    if (next.rmin < rmin) rmin = next.rmin;
+  void Join(const float* x, const ResidualSpan& next) {
+    if (next.rmax > rmax) {
+      rmax = next.rmax;
+      maxAt = next.maxAt;
+    } else if (next.rmax == rmax && ChartBefore(x, next.maxAt, maxAt)) {
+      maxAt = next.maxAt;
+    }
+    if (next.rmin < rmin) {
+      rmin = next.rmin;
+      minAt = next.minAt;
+    } else if (next.rmin == rmin && ChartBefore(x, next.minAt, minAt)) {
+      minAt = next.minAt;
+    }
   }
 };
 
 template <class Residual>
-ResidualSpan SpanOf(const Residual& r, size_t begin, size_t end) {
-  ResidualSpan span{r(begin), r(begin)};
-  for (size_t i = begin; i < end; ++i) {
+ResidualSpan SpanOf(const float* x, const Residual& r, size_t begin, size_t end) {
+  ResidualSpan span{r(begin), r(begin), begin, begin};
+  for (size_t i = begin + 1; i < end; ++i) {
     const double v = r(i);
-    span.Join({v, v});
+    span.Join(x, {v, v, i, i});
   }
   return span;
 }
@@ -94,28 +107,11 @@ constexpr size_t kChunk = 1 << 13;
 // The point advised for deletion, counted from 1 in chart order: the first
 // point, in that order, whose residual is the one of largest magnitude (the
 // negative one when a positive and a negative residual tie).  Needs finite
-// residuals, at least one of them; span is SpanOf all of them.
-template <class Residual>
-int32_t FindWorstPoint(const float* x, const Residual& residual, size_t n, ResidualSpan span) {
-  const double e = std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.rmin : span.rmax;
-
-  // Rather than sorting, pick the first such point in chart order and count
-  // the points before it; each part of the points offers its first, and the
-  // first of those is the one.
+// residuals, at least one of them; span is SpanOf all of them, so it names
+// that point already, and what is left is to count the points before it.
+int32_t FindWorstPoint(const float* x, size_t n, const ResidualSpan& span) {
+  const size_t chosen = std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.minAt : span.maxAt;
   const size_t parts = ThreadsFor(n, kPointsPerThread);
-  std::vector<size_t> firsts(parts, n);
-  InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-    size_t chosen = n;
-    for (size_t i = begin; i < end; ++i) {
-      if (residual(i) == e && (chosen == n || ChartBefore(x, i, chosen))) chosen = i;
-    }
-    firsts[part] = chosen;
-  });
-  size_t chosen = n;
-  for (size_t first : firsts) {
-    if (first != n && (chosen == n || ChartBefore(x, first, chosen))) chosen = first;
-  }
-  if (chosen == n) return 0;  // not with finite residuals
   std::vector<size_t> before(parts);
   InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
     before[part] = CountBefore(x, begin, end, chosen);
@@ -296,7 +292,7 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
       FitPowerLaw(x, y, amplitude, exponent, begin, end, fittedDoubles->data(),
                   residualDoubles->data());
     }
-    spans[c] = SpanOf(residual, begin, end);
+    spans[c] = SpanOf(x, residual, begin, end);
     fitted[c].store(true, std::memory_order_release);
     return true;
   };
@@ -334,9 +330,8 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   a.Poor = std::isnan(s) || s > 0.5f;
   if (a.Poor && std::isfinite(s)) {
     ResidualSpan span = spans[0];
-    for (size_t c = 1; c < chunks; ++c) span.Join(spans[c]);
-    a.WorstPoint = a.Residuals.Visit(
-        [&](const auto& residual) { return FindWorstPoint(x, residual, n, span); });
+    for (size_t c = 1; c < chunks; ++c) span.Join(x, spans[c]);
+    a.WorstPoint = FindWorstPoint(x, n, span);
   }
   a.FooterText = texts::kFooterStart;
   a.FooterText += FormatFloat("#0.000000", s);
