@@ -1,7 +1,8 @@
 // libFuzzer entry for the text data reader.  Each input is read as a file
-// by ReadTextData three times, with its own chunks and parts and with small
+// by ReadTextData five times, with its own chunks and parts and with small
 // ones chosen from the input so that items fall across every kind of seam,
-// and by the reference reader (ReferenceTextReader.h): all must end alike,
+// the small ones both in one pass (no data set loaded) and in two (one
+// loaded), and by the reference reader (ReferenceTextReader.h): all must end alike,
 // with the same bits.  The outcome is also checked
 //  - against a plain tokeniser built on strtof wherever every blank-separated
 //    word before the first Ctrl-Z is one complete number (then the reader
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,10 +122,19 @@ struct Outcome {
 };
 
 // Reads the file with read (a reader of the ReadTextData kind) and checks
-// what any reader must keep to.
+// what any reader must keep to.  With earlierSet the window holds a data
+// set already, which the reader replaces only on success; without, the
+// reader reads the file once instead of twice.
 template <class Read>
-Outcome ReadWith(const MemoryFile& file, Read read) {
+Outcome ReadWith(const MemoryFile& file, Read read, bool earlierSet = false) {
   corvan::WindowState state;
+  const corvan::PointColumns* earlier = nullptr;
+  if (earlierSet) {
+    state.NumPoints = 1;
+    state.Data = std::make_unique<corvan::PointColumns>(1);
+    state.LnData = std::make_unique<corvan::PointColumns>(1);
+    earlier = state.Data.get();
+  }
   corvan::testing::RecordingHost host;
   Outcome outcome{Outcome::kLoaded, {}};
   try {
@@ -154,8 +165,8 @@ Outcome ReadWith(const MemoryFile& file, Read read) {
       outcome.values.push_back(x);
       outcome.values.push_back(y);
     }
-  } else if (state.Data || state.NumPoints != 0) {
-    Fail("a failed read left a data set behind");
+  } else if (state.Data.get() != earlier || state.NumPoints != (earlierSet ? 1 : 0)) {
+    Fail("a failed read touched the data set");
   }
   return outcome;
 }
@@ -185,10 +196,15 @@ Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
   const corvan::TextReadLayout layouts[] = {{1 + h % 13, 1 + static_cast<int>(h / 13 % 4)},
                                             {1 + h / 52 % 97, 2}};
   for (const corvan::TextReadLayout& layout : layouts) {
-    const Outcome small = ReadWith(file, [&](auto& state, auto& host, const std::string& path) {
-      return corvan::ReadTextData(state, host, path, layout);
-    });
-    CheckSame(small, reference, "small chunks or other parts read differently");
+    for (const bool earlierSet : {false, true}) {
+      const Outcome small = ReadWith(
+          file,
+          [&](auto& state, auto& host, const std::string& path) {
+            return corvan::ReadTextData(state, host, path, layout);
+          },
+          earlierSet);
+      CheckSame(small, reference, "small chunks or other parts read differently");
+    }
   }
 
   const auto expected = Tokenise(reinterpret_cast<const char*>(data), size);
