@@ -105,11 +105,10 @@ inline bool ScanCommon(const char* p, CommonShape& shape) {
 
 // Whether the token [p, end) is a plain decimal of at most 16 bytes: an
 // optional "-", then digits with at most one "." among them, at least one
-// digit.  Nearly every number of a data file is one, and each is one number
-// of the common shape, finite (it lies below 10^16), so the counting pass
-// takes it on this one look at all its bytes at once.  False says only that
-// the token needs the full scan.  Reads 16 bytes at p.
-inline bool IsPlainDecimal(const char* p, const char* end) {
+// digit.  If so, point is set to the bit of the "." (bit i for byte p[i]),
+// or to 0 when there is none.  False says only that the token needs the
+// full scan.  Reads 16 bytes at p.
+inline bool FindPlainDecimal(const char* p, const char* end, unsigned& point) {
 #if defined(__SSE2__)
   const ptrdiff_t length = end - p;
   if (length > 16) return false;
@@ -120,13 +119,22 @@ inline bool IsPlainDecimal(const char* p, const char* end) {
   const unsigned dots =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
   const unsigned token = (1u << length) - 1;
-  unsigned others = token & ~digits & ~static_cast<unsigned>(*p == '-');
-  return (token & digits) != 0 && (others & ~dots) == 0 && (others & (others - 1)) == 0;
+  point = token & ~digits & ~static_cast<unsigned>(*p == '-');
+  return (token & digits) != 0 && (point & ~dots) == 0 && (point & (point - 1)) == 0;
 #else
   (void)p;
   (void)end;
+  (void)point;
   return false;
 #endif
+}
+
+// Nearly every number of a data file is a plain decimal, and each is one
+// number of the common shape, finite (it lies below 10^16), so the counting
+// pass takes it on this one look at all its bytes at once.
+inline bool IsPlainDecimal(const char* p, const char* end) {
+  unsigned point;
+  return FindPlainDecimal(p, end, point);
 }
 
 namespace detail {
@@ -160,30 +168,19 @@ inline uint64_t Digits(const char* p, int n) {
 // is quicker than the correctly rounded quotient w / 10^k.)  Reads 16 bytes
 // at p and 8 at end.
 inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
-#if defined(__SSE2__)
   static constexpr uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
   static constexpr double kInversePowers[] = {1e-0, 1e-1, 1e-2, 1e-3, 1e-4,
                                               1e-5, 1e-6, 1e-7, 1e-8};
-  const ptrdiff_t length = end - p;
-  if (length > 16) return false;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i fromZero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
-  const unsigned dots =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-  const unsigned token = (1u << length) - 1;
+  unsigned pointBit;
+  if (!FindPlainDecimal(p, end, pointBit)) return false;
   const bool negative = *p == '-';
-  const unsigned others = token & ~digits & ~static_cast<unsigned>(negative);
-  if ((token & digits) == 0 || (others & ~dots) != 0 || (others & (others - 1)) != 0) {
-    return false;
-  }
-  const int point = others != 0 ? std::countr_zero(others) : static_cast<int>(length);
+  const int length = static_cast<int>(end - p);
+  const int point = pointBit != 0 ? std::countr_zero(pointBit) : length;
   const int whole = point - negative;
-  const int fraction = others != 0 ? static_cast<int>(length) - point - 1 : 0;
+  const int fraction = pointBit != 0 ? length - point - 1 : 0;
   if (whole > 8 || fraction > 8) return false;
-  const char* const fractionDigits = others != 0 ? p + point + 1 : end;
+  const char* const fractionDigits = pointBit != 0 ? p + point + 1 : end;
   const uint64_t w = detail::Digits(p + negative, whole) * kPowers[fraction] +
                      detail::Digits(fractionDigits, fraction);
   if (w > (uint64_t{1} << 53)) return false;
@@ -194,12 +191,6 @@ inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
   if (below - (kHalfway - kMargin) <= 2 * kMargin) return false;
   value = static_cast<float>(negative ? -near : near);
   return true;
-#else
-  (void)p;
-  (void)end;
-  (void)value;
-  return false;
-#endif
 }
 
 // Converts the token [p, end) when it is one number of the common shape,
