@@ -148,13 +148,13 @@ void MakeRoom(Column& values, size_t n) {
 // its product, is v itself for every v, NaN included.)  Needs coefficients
 // that are numbers: the compiler may widen each once for all points, and a
 // signalling NaN widened apart from its product meets a NaN of x otherwise
-// than in EvalPoly, where the x87 lets the quiet operand win.
+// than in EvalPoly, where the x87 lets the quiet operand win.  first is
+// the sum after its term for x^0, the same for every point.
 template <int M>
-float EvalPolyOfDegree(float xs, const float* coef) {
+float EvalPolyOfDegree(float xs, const float* coef, float first) {
   static_assert(M >= 1 && M <= 9);
   long double p[10];
   const long double x = xs;
-  p[0] = 1.0L;
   p[1] = x;
   if constexpr (M >= 2) p[2] = x * x;
   if constexpr (M >= 3) p[3] = x * p[2];
@@ -164,8 +164,8 @@ float EvalPolyOfDegree(float xs, const float* coef) {
   if constexpr (M >= 7) p[7] = p[3] * p[4];
   if constexpr (M >= 8) p[8] = p[4] * p[4];
   if constexpr (M >= 9) p[9] = x * p[8];
-  float sum = 0.0f;
-  for (int k = 0; k <= M; ++k) {
+  float sum = first;
+  for (int k = 1; k <= M; ++k) {
     sum = static_cast<float>(static_cast<long double>(sum) +
                              p[k] * static_cast<long double>(coef[k]));
   }
@@ -177,13 +177,16 @@ void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size
                            float* fitted) {
   float c[M + 1];
   std::copy(coef, coef + M + 1, c);
+  // The sum's first step, 0 + 1 * c[0] narrowed, is the same for every
+  // point: c[0] itself, except that a negative zero comes out positive.
+  const float first = c[0] + 0.0f;
   for (size_t i = begin; i < end; ++i) {
     // Left to itself the compiler widens the coefficients once and reloads
     // them in the wide format, which the x87 loads several times slower than
     // a single: the empty statement says c may have changed, so each product
     // reads its single afresh.
     asm("" : "+m"(c));
-    fitted[i] = EvalPolyOfDegree<M>(x[i], c);
+    fitted[i] = EvalPolyOfDegree<M>(x[i], c, first);
   }
 }
 
