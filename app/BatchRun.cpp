@@ -105,7 +105,9 @@ int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv
   // A fit refuses only data it cannot use, and has said why.
   if (fit != CommandOutcome::Done) return kBatchDataError;
 
-  const std::optional<DrawnFit> drawn = RunDrawCommand(state, host);
+  // Without a chart only the footer is wanted.
+  const std::optional<DrawnFit> drawn = RunDrawCommand(
+      state, host, options.chartFile.empty() ? AssessedColumns::Drop : AssessedColumns::Keep);
   if (!drawn) return kBatchOtherError;
   std::printf("%s\n", drawn->Fit.FooterText.c_str());
   std::fflush(stdout);

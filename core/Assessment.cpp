@@ -241,23 +241,27 @@ float EvalPoly(float x, const float* coef, int32_t mmax) {
 }
 
 FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKind kind,
-                        const float* coef, int32_t mmax) {
+                        const float* coef, int32_t mmax, AssessedColumns columns) {
   FitAssessment a;
   const size_t n = numPoints > 0 ? static_cast<size_t>(numPoints) : 0;
   const size_t threads = ThreadsFor(n, kPointsPerThread);
   // A polynomial keeps its fitted singles and a copy of the measured y, and
   // forms each residual from them when it is read; a power law keeps both
-  // as doubles.
+  // as doubles.  A polynomial judged alone forms its residuals from y
+  // itself, to the same bits.
   const bool polynomial = kind == FitKind::Polynomial;
+  const bool copyMeasured = polynomial && columns == AssessedColumns::Keep;
   std::shared_ptr<SingleColumn> fittedSingles, measured;
   std::shared_ptr<DoubleColumn> fittedDoubles, residualDoubles;
   if (polynomial) {
     fittedSingles = std::make_shared<SingleColumn>();
-    measured = std::make_shared<SingleColumn>();
     MakeRoom(*fittedSingles, n);
-    MakeRoom(*measured, n);
-    a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
-    a.Residuals = ValueColumn(measured, fittedSingles);
+    if (copyMeasured) {
+      measured = std::make_shared<SingleColumn>();
+      MakeRoom(*measured, n);
+      a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
+      a.Residuals = ValueColumn(measured, fittedSingles);
+    }
   } else {
     fittedDoubles = std::make_shared<DoubleColumn>();
     residualDoubles = std::make_shared<DoubleColumn>();
@@ -290,7 +294,7 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
     const size_t end = std::min(n, begin + kChunk);
     if (polynomial) {
       FitPolynomial(x, coef, mmax, begin, end, fittedSingles->data());
-      std::copy(y + begin, y + end, measured->data() + begin);
+      if (copyMeasured) std::copy(y + begin, y + end, measured->data() + begin);
     } else {
       FitPowerLaw(x, y, amplitude, exponent, begin, end, fittedDoubles->data(),
                   residualDoubles->data());
@@ -300,7 +304,7 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
     return true;
   };
   float sumSquares = 0.0f;
-  a.Residuals.Visit([&](const auto& residual) {
+  const auto judge = [&](const auto& residual) {
     InParts(threads, threads, [&](size_t part, size_t, size_t) {
       if (part > 0) {
         while (fitNextChunk(residual)) {
@@ -320,7 +324,13 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
         }
       }
     });
-  });
+  };
+  if (polynomial && !copyMeasured) {
+    const float* const fittedValues = fittedSingles->data();
+    judge([y, fittedValues](size_t i) { return ValueColumn::Difference(y[i], fittedValues[i]); });
+  } else {
+    a.Residuals.Visit(judge);
+  }
   a.SumSquares = sumSquares;
 
   float s = std::numeric_limits<float>::quiet_NaN();

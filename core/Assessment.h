@@ -29,13 +29,20 @@ struct FitAssessment {
 // every term.  Reads coef[0..mmax] only.
 float EvalPoly(float x, const float* coef, int32_t mmax);
 
+// Whether AssessFit keeps Fitted and Residuals for a chart, or gives only
+// the judgement (SumSquares, StdDev, Poor, WorstPoint, FooterText), which
+// saves a polynomial's copy of the measured y.
+enum class AssessedColumns { Keep, Drop };
+
 // Judges the fit held in coef against the numPoints points (x[i], y[i]).
 // Polynomial: coef[0..mmax]; power law: coef[0] = ln A and coef[1] = B.
-// Reads its inputs only.
+// Reads its inputs only.  With AssessedColumns::Drop, Fitted and Residuals
+// may come back empty; the judgement has the same bits either way.
 //
 // Chart order, in which WorstPoint counts, is ascending x with equal x kept
 // in data-set order; a NaN x sorts after every number.  Finding the point
-// costs two passes over the points, so a draw stays linear in their number.
+// costs one more pass over the points, so a draw stays linear in their
+// number.
 //
 // Values that are not finite never stop it: when the standard deviation
 // comes out NaN or infinite the fit is poor, no point is suggested
@@ -44,6 +51,7 @@ float EvalPoly(float x, const float* coef, int32_t mmax);
 // fewer than 3 points (no data set at all, or a damaged state) there is
 // nothing to divide by and StdDev is NaN, judged as above.
 FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKind kind,
-                        const float* coef, int32_t mmax);
+                        const float* coef, int32_t mmax,
+                        AssessedColumns columns = AssessedColumns::Keep);
 
 }  // namespace corvan

@@ -8,7 +8,8 @@ FitKind DrawFitKind(const CommandState& cmd) {
   return cmd.yAxB1Checked && !cmd.multiChecked ? FitKind::PowerLaw : FitKind::Polynomial;
 }
 
-std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host) {
+std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host,
+                                       AssessedColumns columns) {
   if (!state.Cmd.jiSuanChecked) {
     host.ShowNotice(texts::kNoNewFit);
     return std::nullopt;
@@ -22,7 +23,7 @@ std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host) {
     drawn.Y = state.Data->Y();
     drawn.NumPoints = state.NumPoints;
     drawn.Fit = AssessFit(drawn.X, drawn.Y, drawn.NumPoints, DrawFitKind(state.Cmd),
-                          state.Coef.get(), state.MMax);
+                          state.Coef.get(), state.MMax, columns);
   } else {
     drawn.Fit.FooterText = texts::kFooterStart;
   }

@@ -14,7 +14,8 @@ namespace corvan {
 
 // What one draw puts in the chart.  X and Y point into the window state's
 // data set and stay valid until the next open command; Fit.Fitted and
-// Fit.Residuals hold NumPoints values each, in data-set order.
+// Fit.Residuals hold NumPoints values each, in data-set order, unless the
+// draw was asked for the judgement alone (AssessedColumns::Drop).
 struct DrawnFit {
   const float* X = nullptr;
   const float* Y = nullptr;
@@ -31,6 +32,7 @@ FitKind DrawFitKind(const CommandState& cmd);
 // checks btnDraw and returns what the chart shows.  A state that holds no
 // data set or no coefficients yields an empty fit with the footer's first
 // text.
-std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host);
+std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host,
+                                       AssessedColumns columns = AssessedColumns::Keep);
 
 }  // namespace corvan

@@ -49,6 +49,14 @@ void ExpectSameAssessment(const std::vector<float>& x, const std::vector<float>&
   EXPECT_EQ(got.Poor, want.Poor);
   EXPECT_EQ(got.WorstPoint, want.WorstPoint);
   EXPECT_EQ(got.FooterText, want.FooterText);
+  // The judgement alone, without the columns, has the same bits.
+  const FitAssessment judged =
+      AssessFit(x.data(), y.data(), n, kind, coef.data(), mmax, corvan::AssessedColumns::Drop);
+  EXPECT_EQ(std::bit_cast<uint32_t>(judged.SumSquares), std::bit_cast<uint32_t>(want.SumSquares));
+  EXPECT_EQ(std::bit_cast<uint32_t>(judged.StdDev), std::bit_cast<uint32_t>(want.StdDev));
+  EXPECT_EQ(judged.Poor, want.Poor);
+  EXPECT_EQ(judged.WorstPoint, want.WorstPoint);
+  EXPECT_EQ(judged.FooterText, want.FooterText);
 }
 
 // Values of the shapes that decide the last bits: ordinary ones of any
