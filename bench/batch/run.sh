@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The batch road on 10^7 "%.6f" pairs: corvan-fit --degree 9 (load, fit,
 # assessment, result file) and the same with --chart x.png, each the whole
-# process's wall time (best of 3) and peak memory (GNU time's %M), beside
+# process's wall time (best of 5) and peak memory (GNU time's %M), beside
 # data.table::fread merely loading the same file with 2 threads and with 1
-# (its own timing of the fread call, best of 3, R's start-up not counted).
+# (its own timing of the fread call, best of 5, R's start-up not counted).
 # Prints one table with the ratios fread over ours and the goals: --degree 9
 # at least 2x faster than fread's load with 2 threads; with --chart at least
 # as fast, in at most 400 MB.
@@ -20,7 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 data=${2:-/tmp/corvan-textload}
-runs=3
+# A whole process's time moves more from run to run than a call's: five runs.
+runs=5
 
 . "$root/bench/timing.sh"
 . "$root/bench/pairs.sh"
