@@ -20,21 +20,6 @@ namespace corvan {
 
 namespace {
 
-// x^k for k >= 0 in the extended format, by squaring and multiplying through
-// the bits of k from the lowest.  The order of the products fixes the last
-// bits of each power, and with them the fitted values.  x^0 is 1 for every
-// x, zero and NaN included.
-long double IntegerPower(long double x, int32_t k) {
-  long double result = 1.0L;
-  long double square = x;
-  for (;;) {
-    if (k & 1) result *= square;
-    k >>= 1;
-    if (k == 0) return result;
-    square *= square;
-  }
-}
-
 // Whether point j comes before point i in chart order: ascending x, equal x
 // in data-set order.  A NaN x goes after every number, so that the order
 // stays a strict weak ordering whatever the data.
@@ -141,85 +126,6 @@ void MakeRoom(Column& values, size_t n) {
   values.resize(n);
 }
 
-// EvalPoly for a fixed highest power M of at most 9.  Each power of x is the
-// very product IntegerPower forms, x^k built from x, x^2, x^4 and x^8 in the
-// order of the bits of k from the lowest, so each power has the same bits;
-// here they are formed once for all k.  (1 * v, where IntegerPower starts
-// its product, is v itself for every v, NaN included.)  Needs coefficients
-// that are numbers: the compiler may widen each once for all points, and a
-// signalling NaN widened apart from its product meets a NaN of x otherwise
-// than in EvalPoly, where the x87 lets the quiet operand win.  first is
-// the sum after its term for x^0, the same for every point.
-template <int M>
-float EvalPolyOfDegree(float xs, const float* coef, float first) {
-  static_assert(M >= 1 && M <= 9);
-  long double p[10];
-  const long double x = xs;
-  p[1] = x;
-  if constexpr (M >= 2) p[2] = x * x;
-  if constexpr (M >= 3) p[3] = x * p[2];
-  if constexpr (M >= 4) p[4] = p[2] * p[2];
-  if constexpr (M >= 5) p[5] = x * p[4];
-  if constexpr (M >= 6) p[6] = p[2] * p[4];
-  if constexpr (M >= 7) p[7] = p[3] * p[4];
-  if constexpr (M >= 8) p[8] = p[4] * p[4];
-  if constexpr (M >= 9) p[9] = x * p[8];
-  float sum = first;
-  for (int k = 1; k <= M; ++k) {
-    sum = static_cast<float>(static_cast<long double>(sum) +
-                             p[k] * static_cast<long double>(coef[k]));
-  }
-  return sum;
-}
-
-template <int M>
-void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size_t end,
-                           float* fitted) {
-  float c[M + 1];
-  std::copy(coef, coef + M + 1, c);
-  // The sum's first step, 0 + 1 * c[0] narrowed, is the same for every
-  // point: c[0] itself, except that a negative zero comes out positive.
-  const float first = c[0] + 0.0f;
-  for (size_t i = begin; i < end; ++i) {
-    // Left to itself the compiler widens the coefficients once and reloads
-    // them in the wide format, which the x87 loads several times slower than
-    // a single: the empty statement says c may have changed, so each product
-    // reads its single afresh.
-    asm("" : "+m"(c));
-    fitted[i] = EvalPolyOfDegree<M>(x[i], c, first);
-  }
-}
-
-// Fitted values of the points begin .. end - 1.  A NaN coefficient makes
-// every fitted value NaN, and which NaN is EvalPoly's to say.
-void FitPolynomial(const float* x, const float* coef, int32_t mmax, size_t begin, size_t end,
-                   float* fitted) {
-  const bool numbers =
-      mmax >= 0 && std::none_of(coef, coef + mmax + 1, [](float c) { return std::isnan(c); });
-  switch (numbers ? mmax : -1) {
-    case 1:
-      return FitPolynomialOfDegree<1>(x, coef, begin, end, fitted);
-    case 2:
-      return FitPolynomialOfDegree<2>(x, coef, begin, end, fitted);
-    case 3:
-      return FitPolynomialOfDegree<3>(x, coef, begin, end, fitted);
-    case 4:
-      return FitPolynomialOfDegree<4>(x, coef, begin, end, fitted);
-    case 5:
-      return FitPolynomialOfDegree<5>(x, coef, begin, end, fitted);
-    case 6:
-      return FitPolynomialOfDegree<6>(x, coef, begin, end, fitted);
-    case 7:
-      return FitPolynomialOfDegree<7>(x, coef, begin, end, fitted);
-    case 8:
-      return FitPolynomialOfDegree<8>(x, coef, begin, end, fitted);
-    case 9:
-      return FitPolynomialOfDegree<9>(x, coef, begin, end, fitted);
-    default:
-      for (size_t i = begin; i < end; ++i) fitted[i] = EvalPoly(x[i], coef, mmax);
-  }
-}
-
 void FitPowerLaw(const float* x, const float* y, double amplitude, long double exponent,
                  size_t begin, size_t end, double* fitted, double* residuals) {
   for (size_t i = begin; i < end; ++i) {
@@ -230,15 +136,6 @@ void FitPowerLaw(const float* x, const float* y, double amplitude, long double e
 }
 
 }  // namespace
-
-float EvalPoly(float x, const float* coef, int32_t mmax) {
-  float sum = 0.0f;
-  for (int32_t k = 0; k <= mmax; ++k) {
-    const long double p = IntegerPower(x, k);
-    sum = static_cast<float>(static_cast<long double>(sum) + p * static_cast<long double>(coef[k]));
-  }
-  return sum;
-}
 
 FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKind kind,
                         const float* coef, int32_t mmax, AssessedColumns columns) {

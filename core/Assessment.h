@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PolynomialValues.h"
 #include "ValueColumn.h"
 
 namespace corvan {
@@ -24,10 +25,6 @@ struct FitAssessment {
   int32_t WorstPoint = 0;  // counted from 1 in chart order; 0 when none
   std::string FooterText;  // UTF-8
 };
-
-// The fitted polynomial at x: the running sum narrowed to single after
-// every term.  Reads coef[0..mmax] only.
-float EvalPoly(float x, const float* coef, int32_t mmax);
 
 // Whether AssessFit keeps Fitted and Residuals for a chart, or gives only
 // the judgement (SumSquares, StdDev, Poor, WorstPoint, FooterText), which

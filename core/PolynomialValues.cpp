@@ -1,0 +1,245 @@
+#include "PolynomialValues.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The double route needs AVX2, asked of the processor at run time; the rest
+// of the program is built for any x86-64.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVAN_DOUBLE_ROUTE 1
+#include <immintrin.h>
+#endif
+
+namespace corvan {
+
+namespace {
+
+// x^k for k >= 0 in the extended format, by squaring and multiplying through
+// the bits of k from the lowest.  The order of the products fixes the last
+// bits of each power, and with them the fitted values.  x^0 is 1 for every
+// x, zero and NaN included.
+long double IntegerPower(long double x, int32_t k) {
+  long double result = 1.0L;
+  long double square = x;
+  for (;;) {
+    if (k & 1) result *= square;
+    k >>= 1;
+    if (k == 0) return result;
+    square *= square;
+  }
+}
+
+// EvalPoly for a fixed highest power M of at most 9.  Each power of x is the
+// very product IntegerPower forms, x^k built from x, x^2, x^4 and x^8 in the
+// order of the bits of k from the lowest, so each power has the same bits;
+// here they are formed once for all k.  (1 * v, where IntegerPower starts
+// its product, is v itself for every v, NaN included.)  Needs coefficients
+// that are numbers: the compiler may widen each once for all points, and a
+// signalling NaN widened apart from its product meets a NaN of x otherwise
+// than in EvalPoly, where the x87 lets the quiet operand win.  first is
+// the sum after its term for x^0, the same for every point.
+template <int M>
+float EvalPolyOfDegree(float xs, const float* coef, float first) {
+  static_assert(M >= 1 && M <= 9);
+  long double p[10];
+  const long double x = xs;
+  p[1] = x;
+  if constexpr (M >= 2) p[2] = x * x;
+  if constexpr (M >= 3) p[3] = x * p[2];
+  if constexpr (M >= 4) p[4] = p[2] * p[2];
+  if constexpr (M >= 5) p[5] = x * p[4];
+  if constexpr (M >= 6) p[6] = p[2] * p[4];
+  if constexpr (M >= 7) p[7] = p[3] * p[4];
+  if constexpr (M >= 8) p[8] = p[4] * p[4];
+  if constexpr (M >= 9) p[9] = x * p[8];
+  float sum = first;
+  for (int k = 1; k <= M; ++k) {
+    sum = static_cast<float>(static_cast<long double>(sum) +
+                             p[k] * static_cast<long double>(coef[k]));
+  }
+  return sum;
+}
+
+// EvalPolyOfDegree<M> for the points begin .. end - 1, on the x87.  first
+// is c[0] + 0.0f.
+template <int M>
+void FitOnX87(const float* coef, float first, const float* x, size_t begin, size_t end,
+              float* fitted) {
+  float c[M + 1];
+  std::copy(coef, coef + M + 1, c);
+  for (size_t i = begin; i < end; ++i) {
+    // Left to itself the compiler widens the coefficients once and reloads
+    // them in the wide format, which the x87 loads several times slower than
+    // a single: the empty statement says c may have changed, so each product
+    // reads its single afresh.
+    asm("" : "+m"(c));
+    fitted[i] = EvalPolyOfDegree<M>(x[i], c, first);
+  }
+}
+
+#ifdef CORVAN_DOUBLE_ROUTE
+
+// The double route.  For each term the x87 forms, in 64-bit significands,
+//   T87 = x^k * c[k]   and   V87 = S + T87,
+// and narrows V87 to the single S of the next term.  Doubles form the same
+// T and V with 53-bit significands, four points to a vector.  Rounding to a
+// single is a step function whose steps are at the halfway points between
+// singles, so the double's single is the x87's whenever no halfway point
+// lies between the double V and the x87 V.  With u = 2^-53:
+//  - each power has at most four roundings (x^9 = x * ((x^2 x^2)^2)), each
+//    term one more, so |T87 - T| < 5.1 u |T|;
+//  - each sum one more, so |V87 - V| < 5.1 u |T| + 1.01 u |V|;
+// and the route takes the double's single F only when V lies closer to F
+// than F's halfway points by more than 2^-50 (|V| + 4 |T|), several times
+// that bound.  The bound holds while no power or term leaves the doubles'
+// normal range, which |x| from 2^-60 to 2^60 (or zero) ensures; every other
+// x goes to the x87.  A sum beyond single range makes F infinite and the
+// distance NaN, and below it the room is read off F's exponent as 0, so
+// those points go to the x87 too; above the largest single the step is at
+// its halfway point to the next power of two, as the room says.  On fitted
+// data the x87 sees a few points in a million.
+constexpr int kVectors = 8;              // vectors in flight per block
+constexpr size_t kBlock = 4 * kVectors;  // points per block
+
+template <int M>
+__attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float first, const float* x,
+                                                    size_t begin, size_t end, float* fitted) {
+  __m256d c[M + 1];
+  for (int k = 0; k <= M; ++k) c[k] = _mm256_set1_pd(coef[k]);
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  const __m256d xLow = _mm256_set1_pd(0x1p-60), xHigh = _mm256_set1_pd(0x1p60);
+  const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd(4.0);
+  const __m256d margin = _mm256_set1_pd(0x1p-50), halfUlp = _mm256_set1_pd(0x1p-24);
+  const __m256d oneHalf = _mm256_set1_pd(0.5);
+  const __m128i exponentBits = _mm_set1_epi32(0x7f800000), fractionBits = _mm_set1_epi32(0x7fffff);
+  size_t i = begin;
+  for (; end - i >= kBlock; i += kBlock) {
+    // Term by term across the block, so that eight independent chains keep
+    // the units busy; one point's chain alone would wait on each rounding.
+    __m256d p[M + 1][kVectors];
+    __m256d ok[kVectors];
+    __m128 s[kVectors];
+    for (int j = 0; j < kVectors; ++j) {
+      const __m256d xv = _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4 * j));
+      const __m256d ax = _mm256_and_pd(xv, magnitude);
+      ok[j] = _mm256_or_pd(
+          _mm256_and_pd(_mm256_cmp_pd(ax, xLow, _CMP_GE_OQ), _mm256_cmp_pd(ax, xHigh, _CMP_LE_OQ)),
+          _mm256_cmp_pd(xv, zero, _CMP_EQ_OQ));
+      p[1][j] = xv;
+      if constexpr (M >= 2) p[2][j] = _mm256_mul_pd(xv, xv);
+      if constexpr (M >= 3) p[3][j] = _mm256_mul_pd(xv, p[2][j]);
+      if constexpr (M >= 4) p[4][j] = _mm256_mul_pd(p[2][j], p[2][j]);
+      if constexpr (M >= 5) p[5][j] = _mm256_mul_pd(xv, p[4][j]);
+      if constexpr (M >= 6) p[6][j] = _mm256_mul_pd(p[2][j], p[4][j]);
+      if constexpr (M >= 7) p[7][j] = _mm256_mul_pd(p[3][j], p[4][j]);
+      if constexpr (M >= 8) p[8][j] = _mm256_mul_pd(p[4][j], p[4][j]);
+      if constexpr (M >= 9) p[9][j] = _mm256_mul_pd(xv, p[8][j]);
+      s[j] = _mm_set1_ps(first);
+    }
+    for (int k = 1; k <= M; ++k) {
+      for (int j = 0; j < kVectors; ++j) {
+        const __m256d t = _mm256_mul_pd(p[k][j], c[k]);
+        const __m256d v = _mm256_add_pd(_mm256_cvtps_pd(s[j]), t);
+        const __m128 f = _mm256_cvtpd_ps(v);
+        // v - f is exact: the two are within a single's rounding.
+        const __m256d off = _mm256_and_pd(_mm256_sub_pd(v, _mm256_cvtps_pd(f)), magnitude);
+        const __m256d av = _mm256_and_pd(v, magnitude);
+        // Half the spacing of singles at f, and half of that below f where
+        // f is a power of two and the spacing below is half as wide.
+        const __m128i fb = _mm_castps_si128(f);
+        const __m256d scale = _mm256_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(fb, exponentBits)));
+        const __m256d powerOfTwo = _mm256_cvtepi32_pd(
+            _mm_cmpeq_epi32(_mm_and_si128(fb, fractionBits), _mm_setzero_si128()));
+        __m256d room = _mm256_mul_pd(scale, halfUlp);
+        room = _mm256_blendv_pd(room, _mm256_mul_pd(room, oneHalf), powerOfTwo);
+        const __m256d doubt = _mm256_mul_pd(
+            _mm256_add_pd(av, _mm256_mul_pd(four, _mm256_and_pd(t, magnitude))), margin);
+        ok[j] = _mm256_and_pd(ok[j], _mm256_cmp_pd(_mm256_add_pd(off, doubt), room, _CMP_LT_OQ));
+        s[j] = f;
+      }
+    }
+    for (int j = 0; j < kVectors; ++j) {
+      const size_t at = i + 4 * j;
+      _mm_storeu_ps(fitted + at, s[j]);
+      const int vouched = _mm256_movemask_pd(ok[j]);
+      if (vouched != 0xf) {
+        for (int lane = 0; lane < 4; ++lane) {
+          if (!(vouched >> lane & 1))
+            fitted[at + lane] = EvalPolyOfDegree<M>(x[at + lane], coef, first);
+        }
+      }
+    }
+  }
+  return i;
+}
+
+#endif  // CORVAN_DOUBLE_ROUTE
+
+template <int M>
+void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size_t end,
+                           float* fitted, PolynomialRoute route) {
+  // The sum's first step, 0 + 1 * c[0] narrowed, is the same for every
+  // point: c[0] itself, except that a negative zero comes out positive.
+  const float first = coef[0] + 0.0f;
+#ifdef CORVAN_DOUBLE_ROUTE
+  if (route == PolynomialRoute::Fastest && DoubleRouteAvailable()) {
+    begin = FitInDoubles<M>(coef, first, x, begin, end, fitted);
+  }
+#else
+  (void)route;
+#endif
+  FitOnX87<M>(coef, first, x, begin, end, fitted);
+}
+
+}  // namespace
+
+float EvalPoly(float x, const float* coef, int32_t mmax) {
+  float sum = 0.0f;
+  for (int32_t k = 0; k <= mmax; ++k) {
+    const long double p = IntegerPower(x, k);
+    sum = static_cast<float>(static_cast<long double>(sum) + p * static_cast<long double>(coef[k]));
+  }
+  return sum;
+}
+
+bool DoubleRouteAvailable() {
+#ifdef CORVAN_DOUBLE_ROUTE
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
+
+// A NaN coefficient makes every fitted value NaN, and which NaN is
+// EvalPoly's to say: the fixed-degree forms need coefficients that are
+// numbers.
+void FitPolynomial(const float* x, const float* coef, int32_t mmax, size_t begin, size_t end,
+                   float* fitted, PolynomialRoute route) {
+  const bool numbers =
+      mmax >= 0 && std::none_of(coef, coef + mmax + 1, [](float c) { return std::isnan(c); });
+  switch (numbers ? mmax : -1) {
+    case 1:
+      return FitPolynomialOfDegree<1>(x, coef, begin, end, fitted, route);
+    case 2:
+      return FitPolynomialOfDegree<2>(x, coef, begin, end, fitted, route);
+    case 3:
+      return FitPolynomialOfDegree<3>(x, coef, begin, end, fitted, route);
+    case 4:
+      return FitPolynomialOfDegree<4>(x, coef, begin, end, fitted, route);
+    case 5:
+      return FitPolynomialOfDegree<5>(x, coef, begin, end, fitted, route);
+    case 6:
+      return FitPolynomialOfDegree<6>(x, coef, begin, end, fitted, route);
+    case 7:
+      return FitPolynomialOfDegree<7>(x, coef, begin, end, fitted, route);
+    case 8:
+      return FitPolynomialOfDegree<8>(x, coef, begin, end, fitted, route);
+    case 9:
+      return FitPolynomialOfDegree<9>(x, coef, begin, end, fitted, route);
+    default:
+      for (size_t i = begin; i < end; ++i) fitted[i] = EvalPoly(x[i], coef, mmax);
+  }
+}
+
+}  // namespace corvan
