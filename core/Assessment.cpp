@@ -14,6 +14,7 @@
 
 #include "InParts.h"
 #include "NumberFormat.h"
+#include "SumOfSquares.h"
 #include "Texts.h"
 
 namespace corvan {
@@ -211,10 +212,7 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
       for (size_t c = 0; c < chunks;) {
         if (fitted[c].load(std::memory_order_acquire)) {
           const size_t end = std::min(n, (c + 1) * kChunk);
-          for (size_t i = c * kChunk; i < end; ++i) {
-            const long double wide = residual(i);
-            sumSquares = static_cast<float>(sumSquares + wide * wide);
-          }
+          sumSquares = AddSquares(sumSquares, residual, c * kChunk, end);
           ++c;
         } else if (!fitNextChunk(residual)) {
           std::this_thread::yield();  // another thread is finishing chunk c

@@ -177,12 +177,12 @@ __attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float fir
 
 template <int M>
 void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size_t end,
-                           float* fitted, PolynomialRoute route) {
+                           float* fitted, NarrowingRoute route) {
   // The sum's first step, 0 + 1 * c[0] narrowed, is the same for every
   // point: c[0] itself, except that a negative zero comes out positive.
   const float first = coef[0] + 0.0f;
 #ifdef CORVAN_DOUBLE_ROUTE
-  if (route == PolynomialRoute::Fastest && DoubleRouteAvailable()) {
+  if (route == NarrowingRoute::Fastest && DoubleRouteAvailable()) {
     begin = FitInDoubles<M>(coef, first, x, begin, end, fitted);
   }
 #else
@@ -215,7 +215,7 @@ bool DoubleRouteAvailable() {
 // EvalPoly's to say: the fixed-degree forms need coefficients that are
 // numbers.
 void FitPolynomial(const float* x, const float* coef, int32_t mmax, size_t begin, size_t end,
-                   float* fitted, PolynomialRoute route) {
+                   float* fitted, NarrowingRoute route) {
   const bool numbers =
       mmax >= 0 && std::none_of(coef, coef + mmax + 1, [](float c) { return std::isnan(c); });
   switch (numbers ? mmax : -1) {

@@ -22,9 +22,9 @@ namespace {
 void ExpectSameValues(const std::vector<float>& x, const std::vector<float>& coef) {
   const auto mmax = static_cast<int32_t>(coef.size()) - 1;
   std::vector<float> fast(x.size()), extended(x.size());
-  FitPolynomial(x.data(), coef.data(), mmax, 0, x.size(), fast.data(), PolynomialRoute::Fastest);
+  FitPolynomial(x.data(), coef.data(), mmax, 0, x.size(), fast.data(), NarrowingRoute::Fastest);
   FitPolynomial(x.data(), coef.data(), mmax, 0, x.size(), extended.data(),
-                PolynomialRoute::Extended);
+                NarrowingRoute::Extended);
   for (size_t i = 0; i < x.size(); ++i) {
     const float want = EvalPoly(x[i], coef.data(), mmax);
     ASSERT_EQ(std::bit_cast<uint32_t>(extended[i]), std::bit_cast<uint32_t>(want))
