@@ -117,8 +117,27 @@ wait_for() {
 # A sanitizer build under a window manager, beside another X test, was seen
 # to take over ten seconds to show the About box, hence the generous wait;
 # a window that does show ends it at once.
+# Each look is a search of its own: xdotool ends with an X error when a
+# window it is reading goes away meanwhile, as a menu does when the item
+# that opens a dialog is chosen, and one long search would end with it.
 find_window() {
-  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  local i id
+  for ((i = 0; i < 300; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    if [[ -n $id ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# Whether no visible window is captioned exactly $1.  A search that ended
+# with an X error has not looked at every window: not gone yet.
+gone() {
+  local found
+  found=$(xdotool search --onlyvisible --name "^$1\$" 2>&1) || true
+  [[ -z $found ]]
 }
 # X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
 geometry() { client_geometry "$main"; }

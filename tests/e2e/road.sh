@@ -71,8 +71,6 @@ shot() {
   step=$((step + 1))
   /usr/bin/import -window root "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
 }
-# Whether no visible window is captioned exactly $1.
-gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Whether the main window, frame included, is in the middle of the screen.
 centred() {
   outer_geometry "$main"

@@ -33,7 +33,7 @@ fail() {
   exit 1
 }
 
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Corvan\.exe   V1\.0$' | head -n 1) ||
+wid=$(find_window 'Corvan\.exe   V1\.0') ||
   fail "no main window captioned \"Corvan.exe   V1.0\""
 sleep 0.5
 outer_geometry "$wid"
@@ -63,22 +63,11 @@ open_left_menu
 xdotool key Down
 sleep 0.3
 xdotool key Return
-# Polled: a search fails at once when a window it looks at goes away, as
-# the menu's does.
-dialog=
-for _ in $(seq 100); do
-  dialog=$(xdotool search --onlyvisible --name '^打开数据源$' 2>/dev/null | head -n 1) || true
-  [[ -n $dialog ]] && break
-  sleep 0.1
-done
-[[ -n $dialog ]] || fail "the left menu's first item opened no open dialog"
+dialog=$(find_window '打开数据源') || fail "the left menu's first item opened no open dialog"
 sleep 0.3
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^打开数据源$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
+wait_for 5 gone '打开数据源' || true
 
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
