@@ -41,10 +41,10 @@ TEST(PolynomialValues, TheDoubleRouteRunsHere) {
   if (!DoubleRouteAvailable()) GTEST_SKIP() << "no AVX2: the double route is not taken";
 }
 
-// Sums that land within a few double ulps of the halfway point between two
-// singles, from both sides, for every degree: the top term is made to be
-// about half a single's spacing of the constant term, so that the x87's
-// last bits of x^k decide which single the sum rounds to.
+// Sums that land next to the halfway point between two singles, from both
+// sides, for every degree: the top term is made about half a single's
+// spacing of the constant term, so that the sum's last bits decide which
+// single it rounds to.
 TEST(PolynomialValues, SumsNextToHalfwayPointsRoundAsOnTheX87) {
   std::mt19937 rng(20261215);
   std::uniform_real_distribution<float> unit(1.0f, 2.0f);
@@ -58,8 +58,9 @@ TEST(PolynomialValues, SumsNextToHalfwayPointsRoundAsOnTheX87) {
       for (float& v : x) v = unit(rng);
       std::vector<float> coef(degree + 1, 0.0f);
       coef[0] = c0;
-      // One point's top term is exactly half a spacing; the others are near
-      // it, a few ulps of the coefficient away either side.
+      // At xt the top term is half a spacing but for the rounding of its
+      // coefficient and a unit of it; the points are xt and its
+      // neighbours a unit or two away.
       const float xt = x[round];
       const float top = static_cast<float>(half / std::pow(static_cast<double>(xt), degree));
       coef[degree] = std::nextafter(top, round % 3 ? 0.0f : 1.0f);
