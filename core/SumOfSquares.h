@@ -13,8 +13,8 @@ namespace corvan {
 // the extended format and narrowed to single.  residual(i) is a double; it
 // may be read twice.
 //
-// The fastest route adds in doubles, whose chain of roundings is several
-// times shorter than the x87's store and reload of every single, and keeps
+// The fastest route adds in doubles, whose chain from one point to the next
+// is about half as long as the x87's store and reload of a single, and keeps
 // the result when every step is vouched for; otherwise the x87 adds the
 // whole stretch again.  With u = 2^-53 and q = r^2: the x87 squares and adds
 // with 64-bit significands, the doubles with 53, so their q differ by less
