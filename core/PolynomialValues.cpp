@@ -93,11 +93,10 @@ void FitOnX87(const float* coef, float first, const float* x, size_t begin, size
 // than F's halfway points by more than 2^-50 (|V| + 4 |T|), several times
 // that bound.  The bound holds while no power or term leaves the doubles'
 // normal range, which |x| from 2^-60 to 2^60 (or zero) ensures; every other
-// x goes to the x87.  A sum beyond single range makes F infinite and the
-// distance NaN, and below it the room is read off F's exponent as 0, so
-// those points go to the x87 too; above the largest single the step is at
-// its halfway point to the next power of two, as the room says.  On fitted
-// data the x87 sees a few points in a million.
+// x goes to the x87.  The test is NarrowsAlike's (NarrowingRoute.h), four
+// points at a time, and so is what it says of sums beyond single range or
+// below its normal numbers.  On fitted data the x87 sees a few points in a
+// million.
 constexpr int kVectors = 8;              // vectors in flight per block
 constexpr size_t kBlock = 4 * kVectors;  // points per block
 
@@ -144,8 +143,8 @@ __attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float fir
         // v - f is exact: the two are within a single's rounding.
         const __m256d off = _mm256_and_pd(_mm256_sub_pd(v, _mm256_cvtps_pd(f)), magnitude);
         const __m256d av = _mm256_and_pd(v, magnitude);
-        // Half the spacing of singles at f, and half of that below f where
-        // f is a power of two and the spacing below is half as wide.
+        // NarrowsAlike's room: half the spacing of singles at f, halved
+        // again where f is a power of two.
         const __m128i fb = _mm_castps_si128(f);
         const __m256d scale = _mm256_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(fb, exponentBits)));
         const __m256d powerOfTwo = _mm256_cvtepi32_pd(
