@@ -130,17 +130,19 @@ TChartDraw::TChartDraw(QWidget* parent)
 
 // The series hold columns rather than points: for millions of points the
 // work per point of adding them, and 16 bytes per value in each of three
-// series, cost more than the drawing.  x is copied in chart order; the
-// measured, fitted and residual columns are the assessment's own when the
-// points already stand in that order (as measurements mostly do), and
-// copies in that order otherwise, in the same form.
+// series, cost more than the drawing.  When the points already stand in
+// chart order (as measurements mostly do) x is the data set's own column
+// and the measured, fitted and residual columns the assessment's own;
+// otherwise each is a copy in that order, in the same form.
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const corvan::FitAssessment& fit = drawn.Fit;
   const int32_t count = std::max(drawn.NumPoints, 0);
   Q_ASSERT(fit.Fitted.size() >= size_t(count));
   Q_ASSERT(fit.Residuals.size() >= size_t(count));
   const std::vector<int32_t> order = ChartOrder(drawn.X, count);
-  const ChartValues::Singles x = Gather<float>(drawn.X, order, count);
+  const ChartKeys x = order.empty() && drawn.Points
+                          ? ChartKeys(drawn.Points, drawn.X, size_t(count))
+                          : ChartKeys(Gather<float>(drawn.X, order, count));
   // A column in chart order: the assessment's own storage when no point
   // moves and it holds exactly the points, else a copy.
   const auto inOrder = [&](const auto& part) {

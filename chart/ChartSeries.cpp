@@ -117,10 +117,10 @@ void ChartSeries::Reserve(int count) {
   mDataContainer->set(points, true);
 }
 
-void ChartSeries::SetColumns(ChartValues::Singles x, ChartValues y, const QColor& colour) {
+void ChartSeries::SetColumns(ChartKeys x, ChartValues y, const QColor& colour) {
   Clear();
-  if (!x || x->empty()) return;
-  Q_ASSERT(y.size() == x->size());
+  if (!x || x.empty()) return;
+  Q_ASSERT(y.size() == x.size());
   runs_.push_back({0, (colour.isValid() ? colour : seriesColour_).rgb()});
   columnX_ = std::move(x);
   columnY_ = std::move(y);
@@ -135,10 +135,10 @@ void ChartSeries::ColumnsToContainer() {
   mDataContainer->set(points, true);
 }
 
-int ChartSeries::Size() const { return columnX_ ? int(columnX_->size()) : mDataContainer->size(); }
+int ChartSeries::Size() const { return columnX_ ? int(columnX_.size()) : mDataContainer->size(); }
 
 double ChartSeries::KeyAt(int i) const {
-  return columnX_ ? double((*columnX_)[size_t(i)]) : mDataContainer->at(i)->key;
+  return columnX_ ? double(columnX_[size_t(i)]) : mDataContainer->at(i)->key;
 }
 
 double ChartSeries::ValueAt(int i) const {
@@ -242,7 +242,7 @@ bool ChartSeries::FiniteValueRange(QCPRange& range) const {
       }
     };
     if (columnX_) {
-      const float* x = columnX_->data();
+      const float* x = columnX_.data();
       columnY_.Visit([&](const auto& valueAt) { scan([x](int i) { return x[i]; }, valueAt); });
     } else {
       scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); });
@@ -527,7 +527,7 @@ QVector<QCPGraphData> SummaryInParts(const float* x, int begin, int end, const S
 QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
   const QCPRange keys = mKeyAxis->range();
   const double scale = mKeyAxis->axisRect()->width() / keys.size();
-  const float* x = columnX_->data();
+  const float* x = columnX_.data();
   return columnY_.Visit([&](const auto& valueAt) {
     return SummaryInParts(
         x, begin, end,
@@ -542,7 +542,7 @@ QVector<QCPGraphData> ChartSeries::MarkerSummary(int begin, int end) const {
   const QRect plot = mKeyAxis->axisRect()->rect();
   const int margin = int(std::ceil(kMarkerSize)) + 2;
   const double keyScale = plot.width() / keys.size();
-  const float* x = columnX_->data();
+  const float* x = columnX_.data();
   return columnY_.Visit([&](const auto& valueAt) {
     return SummaryInParts(
         x, begin, end,

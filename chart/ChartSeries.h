@@ -54,7 +54,7 @@ class ChartSeries : public QCPGraph {
   // without the work and the memory per point.  x must already be in the
   // held order (ascending, NaN last) and as long as y.  The series keeps
   // the columns themselves, which other series may share.
-  void SetColumns(ChartValues::Singles x, ChartValues y, const QColor& colour);
+  void SetColumns(ChartKeys x, ChartValues y, const QColor& colour);
   // Whether x before y in the held order.
   static bool KeyLess(double x, double y);
   // An inactive series keeps its points and is not drawn.
@@ -143,6 +143,6 @@ class ChartSeries : public QCPGraph {
   mutable QCPRange valueRange_;
   mutable bool valueRangeKnown_ = false;
   // Set by SetColumns: the points, while the container stays empty.
-  ChartValues::Singles columnX_;
+  ChartKeys columnX_;
   ChartValues columnY_;
 };

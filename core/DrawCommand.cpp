@@ -19,6 +19,7 @@ std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host,
   // state was built by hand; then the chart is shown empty rather than read
   // through a missing array.
   if (state.Data && state.Coef) {
+    drawn.Points = state.Data;
     drawn.X = state.Data->X();
     drawn.Y = state.Data->Y();
     drawn.NumPoints = state.NumPoints;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "Assessment.h"
@@ -13,10 +14,12 @@
 namespace corvan {
 
 // What one draw puts in the chart.  X and Y point into the window state's
-// data set and stay valid until the next open command; Fit.Fitted and
+// data set, Points, which whoever holds a copy of it keeps alive past the
+// next open command; Fit.Fitted and
 // Fit.Residuals hold NumPoints values each, in data-set order, unless the
 // draw was asked for the judgement alone (AssessedColumns::Drop).
 struct DrawnFit {
+  std::shared_ptr<const PointColumns> Points;
   const float* X = nullptr;
   const float* Y = nullptr;
   int32_t NumPoints = 0;

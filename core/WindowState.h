@@ -26,7 +26,8 @@ struct CommandState {
 };
 
 struct WindowState {
-  std::unique_ptr<PointColumns> Data;    // absent until a file is loaded
+  // Absent until a file is loaded; a chart may share it (DrawnFit::Points).
+  std::shared_ptr<PointColumns> Data;
   std::unique_ptr<PointColumns> LnData;  // exists exactly when Data does
   std::unique_ptr<float[]> Coef;         // MMax + 1 entries when present
   int32_t MMax = 0;

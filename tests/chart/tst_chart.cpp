@@ -22,6 +22,7 @@
 #include "ChartTicker.h"
 #include "DrawCommand.h"
 #include "Errors.h"
+#include "PointColumns.h"
 #include "Texts.h"
 
 namespace {
@@ -191,6 +192,7 @@ class TestChart : public QObject {
   void wholeFillDrawsAsAddingPointByPoint_data();
   void wholeFillDrawsAsAddingPointByPoint();
   void manyPointsDrawAsEveryPoint();
+  void sharedDataSetOutlivesTheWindowState();
 };
 
 void TestChart::fillHoldsNumPointsPerSeries() {
@@ -778,6 +780,38 @@ void TestChart::manyPointsDrawAsEveryPoint() {
              qPrintable(QString("pass %1: %2 pixels differ").arg(pass).arg(differing)));
     if (pass < 2) QVERIFY(HasColour(a, view == 1 ? kFuchsia : kRed));
   }
+}
+
+// The draw command hands the chart the data set itself, which a later open
+// lets go of while the chart still shows it (hidden, until the next draw):
+// the chart keeps it alive and draws as from a copy of its own.  Under the
+// sanitizers a chart that only borrowed the column reads freed memory here.
+void TestChart::sharedDataSetOutlivesTheWindowState() {
+  const Drawn copied = LineData(40);
+  const int32_t n = copied.fit.NumPoints;
+  auto points = std::make_shared<corvan::PointColumns>(n);
+  std::copy_n(copied.x.data(), n, points->X());
+  std::copy_n(copied.y.data(), n, points->Y());
+  corvan::DrawnFit shared;
+  shared.Points = points;
+  shared.X = points->X();
+  shared.Y = points->Y();
+  shared.NumPoints = n;
+  shared.Fit = corvan::AssessFit(shared.X, shared.Y, n, corvan::FitKind::Polynomial,
+                                 copied.coef.data(), int32_t(copied.coef.size()) - 1);
+  Window fromShared, fromCopy;
+  fromShared.chart->ShowFit(shared, fromShared.yuan.Menu);
+  fromCopy.chart->ShowFit(copied.fit, fromCopy.yuan.Menu);
+
+  shared = corvan::DrawnFit();
+  points.reset();
+  // Memory freed above is likely handed out again here.
+  corvan::PointColumns other(n);
+  std::fill_n(other.X(), n, -1.0f);
+
+  for (int i = 0; i < n; ++i) QCOMPARE(fromShared.chart->SeriesYuan->X(i), double(copied.x[i]));
+  for (Window* w : {&fromShared, &fromCopy}) w->chart->Prepare();
+  QCOMPARE(fromShared.chart->toPixmap().toImage(), fromCopy.chart->toPixmap().toImage());
 }
 
 QTEST_MAIN(TestChart)

@@ -1,0 +1,21 @@
+// Memory for columns of millions of values, taken straight from the system
+// and marked for large pages.  A fresh page costs a fault when it is first
+// written, and on a virtual machine a fault can cost 15 microseconds: a
+// 40 MB column in 4 KiB pages then takes 150 ms to fill, in 2 MiB pages a
+// few.  Where the system grants no large pages the hint changes nothing.
+#pragma once
+
+#include <cstddef>
+
+namespace corvan {
+
+// From this size on a column is worth a mapping of its own.
+constexpr size_t kLargePagesFrom = size_t{4} << 20;
+
+// Maps bytes (> 0) of zeroed, writable memory.  Throws std::bad_alloc when
+// the system grants no such range.
+void* MapLargePages(size_t bytes);
+// Gives back a range MapLargePages returned, with the same bytes.
+void UnmapLargePages(void* range, size_t bytes) noexcept;
+
+}  // namespace corvan
