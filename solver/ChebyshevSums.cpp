@@ -1,6 +1,12 @@
 #include "ChebyshevSums.h"
 
+#include <algorithm>
+#include <barrier>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "FitPolynomial.h"
 #include "VectorClones.h"
@@ -14,6 +20,13 @@ constexpr size_t kLanes = 4;
 // rounding of the sum within a lane grows with it.
 constexpr size_t kPerLane = 16;
 constexpr size_t kBlock = kLanes * kPerLane;
+// Blocks a thread sums at a time when several share the work: big enough
+// that waiting for each other is rare, small enough that the buffers stay
+// in the caches.
+constexpr size_t kChunkBlocks = 256;
+// Below this many points one thread does it all: starting threads costs
+// about as much as summing a few tens of thousands of points.
+constexpr size_t kPointsPerThread = size_t{1} << 17;
 // Sums per point at the highest degree: T_0..T_2m, then T_0 y..T_m y.
 constexpr int kMaxTerms = 2 * kMaxDegree + 1 + kMaxDegree + 1;
 
@@ -72,46 +85,170 @@ QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes& t, const Lan
   }
 }
 
+// The sums of one block, [start, end) with end - start <= kBlock, into
+// block[0 .. terms).  absY takes the block's |y| in the same order as the
+// rest of the sums take their terms.
+QUELMAR_INLINE void SumBlock(const float* x, const float* y, size_t start, size_t end, int degree,
+                             double centre, double scale, Lanes* block, Lanes& absY) {
+  const int terms = 2 * degree + 1 + degree + 1;
+  const Lanes ones = {1.0, 1.0, 1.0, 1.0};
+  for (int k = 0; k < terms; ++k) block[k] = Lanes{};
+  size_t i = start;
+  for (; i + kLanes <= end; i += kLanes) {
+    const Lanes vx = {x[i], x[i + 1], x[i + 2], x[i + 3]};
+    const Lanes vy = {y[i], y[i + 1], y[i + 2], y[i + 3]};
+    AddPoints(block, degree, (vx - centre) * scale, vy, ones, absY);
+  }
+  if (i < end) {
+    Lanes vx = {centre, centre, centre, centre};
+    Lanes vy = {}, weight = {};
+    for (size_t l = 0; i + l < end; ++l) {
+      vx[l] = x[i + l];
+      vy[l] = y[i + l];
+      weight[l] = 1.0;
+    }
+    AddPoints(block, degree, (vx - centre) * scale, vy, weight, absY);
+  }
+}
+
 QUELMAR_VECTOR_CLONES
 void SumBlocks(const float* x, const float* y, size_t count, int degree, double centre,
                double scale, LaneTotals& totals, Lanes& absY) {
   const int terms = 2 * degree + 1 + degree + 1;
-  const Lanes ones = {1.0, 1.0, 1.0, 1.0};
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t end = start + kBlock < count ? start + kBlock : count;
     Lanes block[kMaxTerms];
-    for (int k = 0; k < terms; ++k) block[k] = Lanes{};
+    SumBlock(x, y, start, end, degree, centre, scale, block, absY);
+    for (int k = 0; k < terms; ++k) AddExactly(totals.hi[k], totals.lo[k], block[k]);
+  }
+}
+
+// The sums of blocks [first, last) into out, terms per block.  absY is
+// not wanted here: each block's |y| is summed again in order by
+// AddBlocksInOrder.
+QUELMAR_VECTOR_CLONES
+void SumBlocksApart(const float* x, const float* y, size_t count, size_t first, size_t last,
+                    int degree, double centre, double scale, Lanes* out) {
+  const int terms = 2 * degree + 1 + degree + 1;
+  Lanes unused = {};
+  for (size_t b = first; b < last; ++b) {
+    const size_t start = b * kBlock;
+    const size_t end = start + kBlock < count ? start + kBlock : count;
+    SumBlock(x, y, start, end, degree, centre, scale, out + (b - first) * terms, unused);
+  }
+}
+
+// What SumBlocks adds for blocks [first, last), given their sums: the
+// same additions into the totals, and the same |y| in the same order.
+QUELMAR_VECTOR_CLONES
+void AddBlocksInOrder(const float* y, size_t count, size_t first, size_t last, int degree,
+                      const Lanes* sums, LaneTotals& totals, Lanes& absY) {
+  const int terms = 2 * degree + 1 + degree + 1;
+  for (size_t b = first; b < last; ++b) {
+    const size_t start = b * kBlock;
+    const size_t end = start + kBlock < count ? start + kBlock : count;
     size_t i = start;
     for (; i + kLanes <= end; i += kLanes) {
-      const Lanes vx = {x[i], x[i + 1], x[i + 2], x[i + 3]};
       const Lanes vy = {y[i], y[i + 1], y[i + 2], y[i + 3]};
-      AddPoints(block, degree, (vx - centre) * scale, vy, ones, absY);
+      absY += (vy < 0 ? -vy : vy) * Lanes{1.0, 1.0, 1.0, 1.0};
     }
     if (i < end) {
-      Lanes vx = {centre, centre, centre, centre};
       Lanes vy = {}, weight = {};
       for (size_t l = 0; i + l < end; ++l) {
-        vx[l] = x[i + l];
         vy[l] = y[i + l];
         weight[l] = 1.0;
       }
-      AddPoints(block, degree, (vx - centre) * scale, vy, weight, absY);
+      absY += (vy < 0 ? -vy : vy) * weight;
     }
+    const Lanes* block = sums + (b - first) * terms;
     for (int k = 0; k < terms; ++k) AddExactly(totals.hi[k], totals.lo[k], block[k]);
   }
+}
+
+// SumBlocks on several cores with the same bits: every thread sums whole
+// blocks of its own into a buffer, and this thread adds them into the
+// totals in their order, one window behind the others (two buffers), so
+// that the additions that round happen exactly as in one pass.  Adding a
+// block costs about a tenth of summing it.
+void SumBlocksOnCores(const float* x, const float* y, size_t count, int degree, double centre,
+                      double scale, size_t threads, LaneTotals& totals, Lanes& absY) {
+  const int terms = 2 * degree + 1 + degree + 1;
+  const size_t blocks = (count + kBlock - 1) / kBlock;
+  const size_t windowBlocks = threads * kChunkBlocks;
+  const size_t windows = (blocks + windowBlocks - 1) / windowBlocks;
+  // Without AVX a Lanes is aligned to 16 bytes only, and the AVX2 clones
+  // store whole vectors: the buffers are aligned for them here.
+  struct alignas(32) Aligned {
+    Lanes lanes;
+  };
+  std::vector<Aligned> buffers[2];
+  for (auto& buffer : buffers) buffer.resize(windowBlocks * static_cast<size_t>(terms));
+  const auto start = [&](size_t window) { return &buffers[window % 2].data()->lanes; };
+  const auto chunk = [&](size_t window, size_t part) {
+    const size_t first = std::min(blocks, window * windowBlocks + part * kChunkBlocks);
+    const size_t last = std::min(blocks, first + kChunkBlocks);
+    return std::pair{first, last};
+  };
+  // Round r: each thread sums its chunk of window r while this one adds
+  // window r - 1.
+  const auto sumRound = [&](size_t part, size_t round) {
+    if (round >= windows) return;
+    const auto [first, last] = chunk(round, part);
+    Lanes* out = start(round) + part * kChunkBlocks * static_cast<size_t>(terms);
+    SumBlocksApart(x, y, count, first, last, degree, centre, scale, out);
+  };
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads));
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  // The parts of threads that could not be started are summed here, and
+  // the barrier stops waiting for them.
+  std::vector<size_t> here{0};
+  here.reserve(threads);
+  for (size_t part = 1; part < threads; ++part) {
+    try {
+      helpers.emplace_back([&, part] {
+        for (size_t round = 0; round <= windows; ++round) {
+          sumRound(part, round);
+          sync.arrive_and_wait();
+        }
+      });
+    } catch (const std::system_error&) {
+      here.push_back(part);
+      (void)sync.arrive_and_drop();
+    }
+  }
+  for (size_t round = 0; round <= windows; ++round) {
+    if (round > 0) {
+      const size_t window = round - 1;
+      const size_t first = std::min(blocks, window * windowBlocks);
+      const size_t last = std::min(blocks, first + windowBlocks);
+      AddBlocksInOrder(y, count, first, last, degree, start(window), totals, absY);
+    }
+    for (size_t part : here) sumRound(part, round);
+    sync.arrive_and_wait();
+  }
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
 
 ChebyshevSums SumChebyshev(const float* x, const float* y, size_t count, int degree, float xMin,
-                           float xMax) {
+                           float xMax, size_t threads) {
   ChebyshevSums sums;
   sums.centre = (static_cast<double>(xMin) + static_cast<double>(xMax)) / 2.0;
   sums.scale = 2.0 / (static_cast<double>(xMax) - static_cast<double>(xMin));
   const int top = 2 * degree;
   LaneTotals totals{};
   Lanes absY = {};
-  SumBlocks(x, y, count, degree, sums.centre, sums.scale, totals, absY);
+  if (threads == 0) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min({cores, size_t{8}, count / kPointsPerThread});
+  }
+  if (threads > 1) {
+    SumBlocksOnCores(x, y, count, degree, sums.centre, sums.scale, threads, totals, absY);
+  } else {
+    SumBlocks(x, y, count, degree, sums.centre, sums.scale, totals, absY);
+  }
 
   sums.powers.resize(top + 1);
   sums.moments.resize(degree + 1);

@@ -30,8 +30,9 @@ struct ChebyshevSums {
 
 // Sums over the points; xMin < xMax.  Blocks of the sum are added exactly
 // into double-double totals, so the rounding left is that of T_k itself and
-// of a few terms per block.
+// of a few terms per block.  threads 0 chooses by the cores and the number
+// of points; any number gives the same bits, 1 sums on this thread alone.
 ChebyshevSums SumChebyshev(const float* x, const float* y, size_t count, int degree, float xMin,
-                           float xMax);
+                           float xMax, size_t threads = 0);
 
 }  // namespace quelmar
