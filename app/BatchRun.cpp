@@ -1,22 +1,17 @@
 #include "BatchRun.h"
 
-#include <QApplication>
-#include <QFileInfo>
-
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <string>
 
-#include "ChartDraw.h"
-#include "ChartPanel.h"
+#include "BatchChart.h"
 #include "DrawCommand.h"
 #include "Errors.h"
 #include "ExcelWorkbookReader.h"
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
 #include "OpenCommand.h"
-#include "QuietMessages.h"
 #include "Settings.h"
 #include "StartFolder.h"
 #include "Texts.h"
@@ -55,29 +50,20 @@ void PrintPoints(const WindowState& state) {
   }
 }
 
-// The chart the window shows after a draw, at the size of its panel, saved
-// by the file's extension.  A chart needs an application object; without a
-// display it renders offscreen.
+// The chart module is loaded as the solver library is, and stays loaded:
+// QLibrary leaves a library mapped when it goes.
 int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  InstallQuietMessageHandler();
-  QApplication app(argc, argv);
-  TChartDraw chart;
-  chart.resize(BatchChartSize());
-  chart.ShowFit(drawn, nullptr);
-  if (options.residuals) chart.ShowResidualsView(nullptr);
-  const QString path = QString::fromLocal8Bit(options.chartFile.c_str());
-  const QString type = QFileInfo(path).suffix().toLower();
-  if (type == "wmf") {
-    chart.SaveMetafile(path);
-  } else if (type == "png") {
-    chart.SavePng(path);
-  } else if (type == "svg") {
-    chart.SaveSvg(path);
-  } else {
-    chart.SavePdf(path);  // the options admit no other type
+  LibrarySolverLoader module;
+  SaveBatchChart save = nullptr;
+  if (module.Load(kBatchChartModule)) {
+    save = reinterpret_cast<SaveBatchChart>(module.Resolve(kSaveBatchChart));
   }
-  return 0;
+  if (save == nullptr) {
+    std::fprintf(stderr, "%s: the chart module cannot be loaded: %s\n",
+                 options.chartFile.c_str(), module.ErrorText().c_str());
+    return kBatchOtherError;
+  }
+  return save(options, drawn, argc, argv);
 }
 
 }  // namespace

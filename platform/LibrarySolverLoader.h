@@ -6,6 +6,8 @@
 #include <QLibrary>
 #include <QString>
 
+#include <string>
+
 #include "SolverLoader.h"
 
 namespace corvan {
@@ -23,6 +25,8 @@ class LibrarySolverLoader : public SolverLoader {
   void* Resolve(const std::string& symbol) override;
   // QLibrary's own answer: false when the library stays loaded.
   bool Unload() override;
+  // Why the last Load or Resolve failed, in the system's words.
+  std::string ErrorText() const { return library_.errorString().toStdString(); }
 
   // The folder of the running program: the application's folder when a
   // QCoreApplication exists, else the folder of the executable itself.

@@ -13,7 +13,8 @@
 #   2. scripts/test.sh must pass;
 #   3. scripts/package.sh must make the Debian package;
 # then, in a second fresh root, `apt-get install` of that package must pull
-# in everything it needs, and /usr/bin/corvan-fit must fit a data file.
+# in everything it needs, and /usr/bin/corvan-fit must fit a data file and
+# save its chart.
 #
 # The mirror is read from this machine's apt sources at run time.  The base
 # root is kept as a tarball in CORVAN_FRESH_CACHE (default
@@ -189,7 +190,7 @@ mkdir -p "$root2/root/data"
 cp tests/fixtures/batch/square.txt "$root2/root/data/"
 in_root "$root2" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /root/$(basename "$deb")" \
   >"$logs/install.log" 2>&1 || { tail -n 30 "$logs/install.log"; fail "the package does not install"; }
-in_root "$root2" 'cd /root/data && /usr/bin/corvan-fit --degree 2 square.txt && test -s square-Result.txt' \
+in_root "$root2" 'cd /root/data && /usr/bin/corvan-fit --degree 2 --chart square.png square.txt && test -s square-Result.txt && test -s square.png' \
   >"$logs/installed-fit.log" 2>&1 || { cat "$logs/installed-fit.log"; fail "the installed corvan-fit failed"; }
 cat "$logs/installed-fit.log"
 say "fresh-check passed"

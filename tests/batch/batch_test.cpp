@@ -61,7 +61,7 @@ class BatchTool : public ::testing::Test {
                      bool removed = false) {
     const fs::path out = dir_ / "stdout";
     const fs::path err = dir_ / "stderr";
-    std::vector<std::string> all{CORVAN_FIT_PROGRAM};
+    std::vector<std::string> all{program_};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -73,7 +73,7 @@ class BatchTool : public ::testing::Test {
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
       if (chdir(folder.c_str()) != 0 || (removed && rmdir(folder.c_str()) != 0)) _exit(126);
-      execve(CORVAN_FIT_PROGRAM, argv.data(), environ);
+      execve(program_.c_str(), argv.data(), environ);
       _exit(127);
     }
     if (pid > 0) {
@@ -87,6 +87,7 @@ class BatchTool : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::string program_ = CORVAN_FIT_PROGRAM;
 };
 
 // GBK bytes of the result file's Chinese texts.
@@ -103,6 +104,24 @@ TEST_F(BatchTool, PolynomialFitWritesTheWindowsResultFileBesideTheData) {
                 "\r\n0.000001000\t\r\na0\t\ta1\t\t\r\n1.000000000\t2.000000000\t");
   EXPECT_EQ(run.out, "剩余标准偏差：0.000000<0.5   拟合效果好\n");
   EXPECT_FALSE(fs::exists(dir_ / "line-Result.txt"));
+}
+
+// A tool without its chart module beside it (nor on the system's library
+// path) still fits and writes the result file; the chart it cannot draw
+// fails the run with the reason, and no chart file is left.
+TEST_F(BatchTool, ChartWithoutItsModuleFailsAlone) {
+  const fs::path alone = dir_ / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(CORVAN_FIT_PROGRAM, alone / "corvan-fit");
+  fs::copy_file(QUELMAR_LIBRARY, alone / fs::path(QUELMAR_LIBRARY).filename());
+  program_ = (alone / "corvan-fit").string();
+  const fs::path data = Fixture("line.txt");
+  const ProgramRun run = Fit({"--chart", (dir_ / "c.png").string(), data.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("c.png: the chart module cannot be loaded: "), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "c.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "line-Result.txt"));
 }
 
 TEST_F(BatchTool, PowerLawFitWritesAAndB) {

@@ -30,7 +30,8 @@ for program in corvan corvan-fit; do
     fail "/usr/bin/$program points to $(readlink "$root/usr/bin/$program")"
   [[ -x $root/usr/lib/corvan/$program ]] || fail "no /usr/lib/corvan/$program"
 done
-for file in usr/lib/corvan/libQuelmarDll.so usr/share/applications/corvan.desktop \
+for file in usr/lib/corvan/libQuelmarDll.so usr/lib/corvan/libcorvan-fit-chart.so \
+            usr/share/applications/corvan.desktop \
             usr/share/icons/hicolor/16x16/apps/corvan.png \
             usr/share/icons/hicolor/32x32/apps/corvan.png; do
   [[ -f $root/$file ]] || fail "no /$file"
@@ -49,4 +50,9 @@ built_out=$(cd "$scratch/built" && "$reference" --degree 2 data.txt)
 [[ "$unpacked_out" == "$built_out" ]] || fail "footer '$unpacked_out' vs '$built_out'"
 cmp "$scratch/unpacked/data-Result.txt" "$scratch/built/data-Result.txt" ||
   fail "result files differ"
+# The chart comes from a module the tool finds in the same private folder.
+(cd "$scratch/unpacked" && "$root/usr/bin/corvan-fit" --degree 2 --chart chart.png data.txt \
+  >/dev/null) || fail "the unpacked corvan-fit drew no chart"
+[[ $(head -c 4 "$scratch/unpacked/chart.png" | od -An -c | tr -d ' ') == '211PNG' ]] ||
+  fail "the unpacked corvan-fit's chart is no PNG"
 echo "package ok: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version), $(stat -c %s "$deb") bytes"

@@ -1,0 +1,46 @@
+#include "BatchChart.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "ChartDraw.h"
+#include "ChartPanel.h"
+#include "QuietMessages.h"
+
+namespace corvan {
+namespace {
+
+// A chart needs an application object; without a display it renders
+// offscreen.
+int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  InstallQuietMessageHandler();
+  QApplication app(argc, argv);
+  TChartDraw chart;
+  chart.resize(BatchChartSize());
+  chart.ShowFit(drawn, nullptr);
+  if (options.residuals) chart.ShowResidualsView(nullptr);
+  const QString path = QString::fromLocal8Bit(options.chartFile.c_str());
+  const QString type = QFileInfo(path).suffix().toLower();
+  if (type == "wmf") {
+    chart.SaveMetafile(path);
+  } else if (type == "png") {
+    chart.SavePng(path);
+  } else if (type == "svg") {
+    chart.SaveSvg(path);
+  } else {
+    chart.SavePdf(path);  // the options admit no other type
+  }
+  return 0;
+}
+
+// The check that the entry has the type the tool calls it through.
+[[maybe_unused]] constexpr SaveBatchChart kEntryType = SaveChart;
+
+}  // namespace
+}  // namespace corvan
+
+extern "C" __attribute__((visibility("default"))) int CorvanSaveBatchChart(
+    const corvan::BatchOptions& options, const corvan::DrawnFit& drawn, int argc, char** argv) {
+  return corvan::SaveChart(options, drawn, argc, argv);
+}

@@ -1,0 +1,22 @@
+// The chart the batch tool saves lives in a module of its own beside the
+// tool, loaded only when a chart is asked for: the chart needs Qt's GUI
+// libraries, and mapping them at start would cost every run without a
+// chart about a tenth of its time.
+#pragma once
+
+#include "BatchOptions.h"
+#include "DrawCommand.h"
+
+namespace corvan {
+
+// The module, found as the solver library is: in the tool's folder first.
+inline constexpr char kBatchChartModule[] = "corvan-fit-chart";
+
+// Saves the chart the window shows after a draw of drawn, at the size of
+// its panel, to options.chartFile in the type its extension names, and
+// returns the exit code.  A file that cannot be written throws.
+using SaveBatchChart = int (*)(const BatchOptions& options, const DrawnFit& drawn, int argc,
+                               char** argv);
+inline constexpr char kSaveBatchChart[] = "CorvanSaveBatchChart";
+
+}  // namespace corvan
