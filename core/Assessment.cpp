@@ -89,6 +89,11 @@ constexpr size_t kPointsPerThread = 1 << 15;
 // together and that the running sum follows the fit closely, large enough
 // that taking a chunk costs nothing next to fitting it.
 constexpr size_t kChunk = 1 << 13;
+// A polynomial judged alone keeps its fitted values only until their chunk
+// is added up: they go round a ring of this many chunks (a power of two),
+// and no thread fits a chunk a whole ring ahead of the sum.  Fresh memory
+// costs more than fitting into it, on a virtual machine several times more.
+constexpr size_t kRingChunks = 16;
 
 // The point advised for deletion, counted from 1 in chart order: the first
 // point, in that order, whose residual is the one of largest magnitude (the
@@ -149,11 +154,13 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   // itself, to the same bits.
   const bool polynomial = kind == FitKind::Polynomial;
   const bool copyMeasured = polynomial && columns == AssessedColumns::Keep;
+  const size_t chunks = (n + kChunk - 1) / kChunk;
+  const bool ring = polynomial && !copyMeasured && chunks > kRingChunks;
   std::shared_ptr<SingleColumn> fittedSingles, measured;
   std::shared_ptr<DoubleColumn> fittedDoubles, residualDoubles;
   if (polynomial) {
     fittedSingles = std::make_shared<SingleColumn>();
-    MakeRoom(*fittedSingles, n);
+    MakeRoom(*fittedSingles, ring ? kRingChunks * kChunk : n);
     if (copyMeasured) {
       measured = std::make_shared<SingleColumn>();
       MakeRoom(*measured, n);
@@ -173,25 +180,32 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   // squares is narrowed after every point, so it must take the chunks one
   // after another: the calling thread adds up each chunk as soon as it is
   // fitted, and fits chunks itself while the next one to add is not ready.
-  const size_t chunks = (n + kChunk - 1) / kChunk;
   std::vector<ResidualSpan> spans(chunks);
   std::unique_ptr<std::atomic<bool>[]> fitted(new std::atomic<bool>[chunks]);
   for (size_t c = 0; c < chunks; ++c) fitted[c].store(false, std::memory_order_relaxed);
   std::atomic<size_t> nextChunk{0};
+  std::atomic<size_t> summedChunks{0};
+  const size_t ahead = ring ? kRingChunks : chunks;
+  // Point i's fitted value: in the ring, at i's place in its chunk's turn.
+  const size_t fittedMask = ring ? kRingChunks * kChunk - 1 : ~size_t{0};
   const double amplitude =
       kind == FitKind::PowerLaw && n > 0
           ? static_cast<double>(std::exp(static_cast<long double>(static_cast<double>(coef[0]))))
           : 0.0;
   const long double exponent =
       kind == FitKind::PowerLaw && n > 0 ? static_cast<double>(coef[1]) : 0.0;
-  // Fits the next chunk not yet taken; false when none is left.
+  // Fits the next chunk not yet taken, unless it would overwrite values
+  // not yet added up; false when it fits none.
   const auto fitNextChunk = [&](const auto& residual) {
-    const size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
-    if (c >= chunks) return false;
+    size_t c = nextChunk.load(std::memory_order_relaxed);
+    do {
+      if (c >= chunks || c >= summedChunks.load(std::memory_order_acquire) + ahead) return false;
+    } while (!nextChunk.compare_exchange_weak(c, c + 1, std::memory_order_relaxed));
     const size_t begin = c * kChunk;
     const size_t end = std::min(n, begin + kChunk);
     if (polynomial) {
-      FitPolynomial(x, coef, mmax, begin, end, fittedSingles->data());
+      FitPolynomial(x + begin, coef, mmax, 0, end - begin,
+                    fittedSingles->data() + (begin & fittedMask));
       if (copyMeasured) std::copy(y + begin, y + end, measured->data() + begin);
     } else {
       FitPowerLaw(x, y, amplitude, exponent, begin, end, fittedDoubles->data(),
@@ -205,7 +219,8 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   const auto judge = [&](const auto& residual) {
     InParts(threads, threads, [&](size_t part, size_t, size_t) {
       if (part > 0) {
-        while (fitNextChunk(residual)) {
+        while (nextChunk.load(std::memory_order_relaxed) < chunks) {
+          if (!fitNextChunk(residual)) std::this_thread::yield();  // the ring is full
         }
         return;
       }
@@ -214,6 +229,7 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
           const size_t end = std::min(n, (c + 1) * kChunk);
           sumSquares = AddSquares(sumSquares, residual, c * kChunk, end);
           ++c;
+          summedChunks.store(c, std::memory_order_release);
         } else if (!fitNextChunk(residual)) {
           std::this_thread::yield();  // another thread is finishing chunk c
         }
@@ -222,7 +238,9 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   };
   if (polynomial && !copyMeasured) {
     const float* const fittedValues = fittedSingles->data();
-    judge([y, fittedValues](size_t i) { return ValueColumn::Difference(y[i], fittedValues[i]); });
+    judge([y, fittedValues, fittedMask](size_t i) {
+      return ValueColumn::Difference(y[i], fittedValues[i & fittedMask]);
+    });
   } else {
     a.Residuals.Visit(judge);
   }

@@ -165,6 +165,28 @@ TEST(AssessFitEquivalence, PolynomialOfEveryDegreeMatchesTheFirstAssessment) {
   }
 }
 
+// Sets large enough that the judgement alone (AssessedColumns::Drop) goes
+// round its ring of fitted values a few times, its helpers held back while
+// the sum catches up.
+TEST(AssessFitEquivalence, JudgementAloneAcrossItsRingMatchesTheFirstAssessment) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Values v(seed * 7919);
+    const Shape shape = kShapes[seed % std::size(kShapes)];
+    const size_t n = 300001 + v.Int(0, 9000);
+    const int32_t mmax = 1 + 4 * int32_t(seed % 3);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", degree " + std::to_string(mmax));
+    const std::vector<float> x = v.Column(n, shape.x, false);
+    std::vector<float> coef = v.Column(mmax + 1, shape.coef, false);
+    for (int32_t k = 0; k <= mmax; ++k) coef[k] = std::ldexp(coef[k], -3 * k);
+    std::vector<float> y = v.Column(n, shape.y, false);
+    if (seed % 2 == 0) {
+      for (size_t i = 0; i < n; ++i) y[i] = EvalPoly(x[i], coef.data(), mmax) + y[i] * 1e-3f;
+    }
+    ExpectSameAssessment(x, y, FitKind::Polynomial, coef, mmax);
+    if (HasFailure()) return;
+  }
+}
+
 TEST(AssessFitEquivalence, PowerLawMatchesTheFirstAssessment) {
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     Values v(seed * 7919);
