@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChartTicker.h"
+#include "InParts.h"
 #include "InfoBackground.h"
 #include "Texts.h"
 
@@ -67,9 +68,16 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
 // already, as a data set usually does.
 std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
   std::vector<int32_t> order;
-  int32_t i = 1;
-  while (i < count && !ChartSeries::KeyLess(x[i], x[i - 1])) ++i;
-  if (i >= count) return order;
+  // Whether they do is asked of millions of points: a part on each core.
+  const size_t n = size_t(std::max(count, 0));
+  const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
+  std::vector<char> ordered(parts);
+  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    size_t i = std::max<size_t>(begin, 1);
+    while (i < end && !ChartSeries::KeyLess(x[i], x[i - 1])) ++i;
+    ordered[part] = i >= end;
+  });
+  if (std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; })) return order;
   order.resize(size_t(count));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),

@@ -232,20 +232,36 @@ bool ChartSeries::FiniteValueRange(QCPRange& range) const {
   if (!valueRangeKnown_) {
     double lower = std::numeric_limits<double>::infinity();
     double upper = -lower;
-    const auto scan = [&](const auto& keyAt, const auto& valueAt) {
-      const int n = Size();
-      for (int i = 0; i < n; ++i) {
+    // Of equal values (+0 and -0) the first is kept, in a part and in
+    // joining the parts in order, so that the parts give one pass's range.
+    const auto scan = [](const auto& keyAt, const auto& valueAt, int begin, int end,
+                         double& low, double& high) {
+      for (int i = begin; i < end; ++i) {
         const double value = valueAt(i);
         if (!std::isfinite(value) || !std::isfinite(keyAt(i))) continue;
-        lower = std::min(lower, value);
-        upper = std::max(upper, value);
+        low = std::min(low, value);
+        high = std::max(high, value);
       }
     };
     if (columnX_) {
+      // Millions of points: a part for each core.
       const float* x = columnX_.data();
-      columnY_.Visit([&](const auto& valueAt) { scan([x](int i) { return x[i]; }, valueAt); });
+      const size_t n = size_t(Size());
+      const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
+      std::vector<std::pair<double, double>> spans(parts, {lower, upper});
+      columnY_.Visit([&](const auto& valueAt) {
+        corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+          scan([x](int i) { return x[i]; }, valueAt, int(begin), int(end), spans[part].first,
+               spans[part].second);
+        });
+      });
+      for (const auto& [low, high] : spans) {
+        lower = std::min(lower, low);
+        upper = std::max(upper, high);
+      }
     } else {
-      scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); });
+      scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); }, 0, Size(),
+           lower, upper);
     }
     valueRange_ = QCPRange(lower, upper);
     valueRangeKnown_ = true;

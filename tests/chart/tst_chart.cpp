@@ -193,6 +193,7 @@ class TestChart : public QObject {
   void wholeFillDrawsAsAddingPointByPoint();
   void manyPointsDrawAsEveryPoint();
   void sharedDataSetOutlivesTheWindowState();
+  void onePairOutOfOrderIsFoundWherever();
 };
 
 void TestChart::fillHoldsNumPointsPerSeries() {
@@ -812,6 +813,27 @@ void TestChart::sharedDataSetOutlivesTheWindowState() {
   for (int i = 0; i < n; ++i) QCOMPARE(fromShared.chart->SeriesYuan->X(i), double(copied.x[i]));
   for (Window* w : {&fromShared, &fromCopy}) w->chart->Prepare();
   QCOMPARE(fromShared.chart->toPixmap().toImage(), fromCopy.chart->toPixmap().toImage());
+}
+
+// Whether millions of points already stand in chart order is asked in
+// parts, one per core: a single pair out of order is found at a seam between
+// parts as well as inside one.  210000 points split evenly into 2 to 8
+// parts, so every possible seam is tried.
+void TestChart::onePairOutOfOrderIsFoundWherever() {
+  const int n = 210000;
+  std::vector<int> swaps{1, n - 1};
+  for (int parts = 2; parts <= 8; ++parts)
+    for (int p = 1; p < parts; ++p) swaps.push_back(n / parts * p);
+  for (int at : swaps) {
+    std::vector<float> x(n), y(n, 1.0f);
+    for (int i = 0; i < n; ++i) x[i] = float(i);
+    std::swap(x[at - 1], x[at]);
+    const Drawn drawn(x, y, {1.0f});
+    TChartDraw chart;
+    chart.ShowFit(drawn.fit, nullptr);
+    QVERIFY2(chart.SeriesYuan->X(at - 1) == at - 1 && chart.SeriesYuan->X(at) == at,
+             qPrintable(QString("pair at %1 left out of order").arg(at)));
+  }
 }
 
 QTEST_MAIN(TestChart)
