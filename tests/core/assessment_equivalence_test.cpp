@@ -139,6 +139,23 @@ const Shape kShapes[] = {
     {0, 2, 4},
 };
 
+// A random polynomial fit of n points: coefficients that shrink with the
+// power keep many fits finite; measured values near the curve give small
+// residuals and good fits.
+void ExpectSameOnRandomPolynomial(Values& v, const Shape& shape, size_t n, int32_t mmax, bool odd,
+                                  bool shrinking, bool nearCurve) {
+  const std::vector<float> x = v.Column(n, shape.x, odd);
+  std::vector<float> coef = v.Column(mmax + 1, shape.coef, odd);
+  if (shrinking) {
+    for (int32_t k = 0; k <= mmax; ++k) coef[k] = std::ldexp(coef[k], -3 * k);
+  }
+  std::vector<float> y = v.Column(n, shape.y, odd);
+  if (nearCurve) {
+    for (size_t i = 0; i < n; ++i) y[i] = EvalPoly(x[i], coef.data(), mmax) + y[i] * 1e-3f;
+  }
+  ExpectSameAssessment(x, y, FitKind::Polynomial, coef, mmax);
+}
+
 TEST(AssessFitEquivalence, PolynomialOfEveryDegreeMatchesTheFirstAssessment) {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     Values v(seed);
@@ -148,19 +165,7 @@ TEST(AssessFitEquivalence, PolynomialOfEveryDegreeMatchesTheFirstAssessment) {
     const int32_t mmax = v.Int(0, 10);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", degree " + std::to_string(mmax) + ", points " +
                  std::to_string(n));
-    const bool odd = seed % 3 == 0;
-    const std::vector<float> x = v.Column(n, shape.x, odd);
-    std::vector<float> coef = v.Column(mmax + 1, shape.coef, odd);
-    // Coefficients that shrink with the power keep many fits finite.
-    if (seed % 4 == 1) {
-      for (int32_t k = 0; k <= mmax; ++k) coef[k] = std::ldexp(coef[k], -3 * k);
-    }
-    std::vector<float> y = v.Column(n, shape.y, odd);
-    if (seed % 5 == 2) {
-      // Measured values near the curve: small residuals, good fits.
-      for (size_t i = 0; i < n; ++i) y[i] = EvalPoly(x[i], coef.data(), mmax) + y[i] * 1e-3f;
-    }
-    ExpectSameAssessment(x, y, FitKind::Polynomial, coef, mmax);
+    ExpectSameOnRandomPolynomial(v, shape, n, mmax, seed % 3 == 0, seed % 4 == 1, seed % 5 == 2);
     if (HasFailure()) return;
   }
 }
@@ -175,14 +180,7 @@ TEST(AssessFitEquivalence, JudgementAloneAcrossItsRingMatchesTheFirstAssessment)
     const size_t n = 300001 + v.Int(0, 9000);
     const int32_t mmax = 1 + 4 * int32_t(seed % 3);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", degree " + std::to_string(mmax));
-    const std::vector<float> x = v.Column(n, shape.x, false);
-    std::vector<float> coef = v.Column(mmax + 1, shape.coef, false);
-    for (int32_t k = 0; k <= mmax; ++k) coef[k] = std::ldexp(coef[k], -3 * k);
-    std::vector<float> y = v.Column(n, shape.y, false);
-    if (seed % 2 == 0) {
-      for (size_t i = 0; i < n; ++i) y[i] = EvalPoly(x[i], coef.data(), mmax) + y[i] * 1e-3f;
-    }
-    ExpectSameAssessment(x, y, FitKind::Polynomial, coef, mmax);
+    ExpectSameOnRandomPolynomial(v, shape, n, mmax, false, true, seed % 2 == 0);
     if (HasFailure()) return;
   }
 }
