@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <type_traits>
+
 #include "ChartDraw.h"
 #include "ChartPanel.h"
 #include "QuietMessages.h"
@@ -34,9 +36,6 @@ int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char
   return 0;
 }
 
-// The check that the entry has the type the tool calls it through.
-[[maybe_unused]] constexpr SaveBatchChart kEntryType = SaveChart;
-
 }  // namespace
 }  // namespace corvan
 
@@ -44,3 +43,5 @@ extern "C" __attribute__((visibility("default"))) int CorvanSaveBatchChart(
     const corvan::BatchOptions& options, const corvan::DrawnFit& drawn, int argc, char** argv) {
   return corvan::SaveChart(options, drawn, argc, argv);
 }
+static_assert(std::is_same_v<decltype(&CorvanSaveBatchChart), corvan::SaveBatchChart>,
+              "the tool calls the entry through SaveBatchChart");

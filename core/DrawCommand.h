@@ -14,10 +14,10 @@
 namespace corvan {
 
 // What one draw puts in the chart.  X and Y point into the window state's
-// data set, Points, which whoever holds a copy of it keeps alive past the
-// next open command; Fit.Fitted and
-// Fit.Residuals hold NumPoints values each, in data-set order, unless the
-// draw was asked for the judgement alone (AssessedColumns::Drop).
+// data set, Points, which whoever keeps a copy of Points keeps alive past
+// the next open command.  Fit.Fitted and Fit.Residuals hold NumPoints
+// values each, in data-set order, unless the draw was asked for the
+// judgement alone (AssessedColumns::Drop).
 struct DrawnFit {
   std::shared_ptr<const PointColumns> Points;
   const float* X = nullptr;

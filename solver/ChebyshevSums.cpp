@@ -169,7 +169,7 @@ void AddBlocksInOrder(const float* y, size_t count, size_t first, size_t last, i
 // blocks of its own into a buffer, and this thread adds them into the
 // totals in their order, one window behind the others (two buffers), so
 // that the additions that round happen exactly as in one pass.  Adding a
-// block costs about a tenth of summing it.
+// block takes about a tenth of the operations of summing it.
 void SumBlocksOnCores(const float* x, const float* y, size_t count, int degree, double centre,
                       double scale, size_t threads, LaneTotals& totals, Lanes& absY) {
   const int terms = 2 * degree + 1 + degree + 1;
