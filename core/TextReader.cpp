@@ -90,7 +90,8 @@ void CopyForgetting(ReservedColumn& from, int64_t source, ReservedColumn& to, in
 // Moves the count numbers a part read into its room, at value room of the
 // columns (number k at room + k / 2 of x when k is even, of y when odd), to
 // their places as numbers first, first + 1, ... of the file (number i at
-// i / 2 of x or y), and gives back the room's pages beyond the file's last value, keep.
+// i / 2 of x or y), and gives back the room's pages beyond the file's last
+// value, keep.
 // When the first number is odd the part's x values become y values and
 // its y values x values, one place on.
 void FollowOn(ReservedColumn& x, ReservedColumn& y, int64_t room, int64_t count, int64_t first,
