@@ -12,16 +12,24 @@
 export LC_ALL=C.UTF-8
 
 wm_pid=
+wm_own_log=
 # Starts the window manager, if one is asked for, and returns once it has
 # taken the screen (it announces itself on the root window).  Its messages
-# go to the file $1 (default: a file of its own, shown if it fails).
+# go to the file $1 (default: a file of its own, shown if it fails and
+# removed when it stops).
 start_window_manager() {
-  local log=${1:-$(mktemp)}
   case "${CORVAN_E2E_WM:-}" in
     "" | bare) return 0 ;;
-    openbox) openbox --sm-disable >"$log" 2>&1 & wm_pid=$! ;;
+    openbox) ;;
     *) echo "unknown window manager \"$CORVAN_E2E_WM\"" >&2; return 1 ;;
   esac
+  local log=${1:-}
+  if [[ -z $log ]]; then
+    wm_own_log=$(mktemp)
+    log=$wm_own_log
+  fi
+  openbox --sm-disable >"$log" 2>&1 &
+  wm_pid=$!
   local i
   for ((i = 0; i < 100; i++)); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
@@ -38,6 +46,10 @@ stop_window_manager() {
     kill "$wm_pid" 2>/dev/null || true
     wait "$wm_pid" 2>/dev/null || true
     wm_pid=
+  fi
+  if [[ -n $wm_own_log ]]; then
+    rm -f "$wm_own_log"
+    wm_own_log=
   fi
 }
 

@@ -9,7 +9,7 @@
 #   drop_and_copy.sh PROGRAM DRAG_SOURCE FIXTURES ARTIFACTS
 set -euo pipefail
 if [[ "${5:-}" != "--inside" ]]; then
-  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 100 "$(dirname "$0")/virtual_screen.sh" \
     "$0" "$@" --inside
 fi
 program=$1 source=$2 fixtures=$3 artifacts=$4

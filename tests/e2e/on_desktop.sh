@@ -5,9 +5,7 @@
 #   on_desktop.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
 if [[ "${1:-}" != "--inside" ]]; then
-  # The search for a free server number starts at a random one: tests run
-  # side by side could otherwise both take the first free number.
-  exec timeout -k 5 250 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 250 "$(dirname "$0")/virtual_screen.sh" \
     "$0" --inside "$@"
 fi
 shift

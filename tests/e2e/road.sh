@@ -30,9 +30,7 @@ fixtures=$2
 artifacts=$3
 
 if [[ "${4:-}" != "--inside" ]]; then
-  # The search for a free server number starts at a random one: tests run
-  # side by side could otherwise both take the first free number.
-  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 100 "$(dirname "$0")/virtual_screen.sh" \
     "$0" "$prefix" "$fixtures" "$artifacts" --inside
 fi
 

@@ -11,9 +11,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inside" ]]; then
-  # The search for a free server number starts at a random one: tests run
-  # side by side could otherwise both take the first free number.
-  exec timeout -k 5 100 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 100 "$(dirname "$0")/virtual_screen.sh" \
     "$0" --inside "$@"
 fi
 shift
@@ -21,20 +19,29 @@ program=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop.sh"
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  stop_window_manager
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
 start_window_manager
 
 export QT_QPA_PLATFORM=xcb
 "$program" "$@" &
 pid=$!
-fail() {
-  echo "FAIL: $*" >&2
-  kill "$pid" 2>/dev/null || true
-  stop_window_manager
-  exit 1
-}
 
-wid=$(find_window 'Corvan\.exe   V1\.0') ||
-  fail "no main window captioned \"Corvan.exe   V1.0\""
+if ! wid=$(find_window 'Corvan\.exe   V1\.0'); then
+  kill -0 "$pid" 2>/dev/null && fail "no main window captioned \"Corvan.exe   V1.0\""
+  rc=0
+  wait "$pid" || rc=$?
+  pid=
+  fail "the program ended with exit code $rc before it showed its window"
+fi
 sleep 0.5
 outer_geometry "$wid"
 echo "window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT, frame included"
@@ -85,6 +92,6 @@ done
 kill -0 "$pid" 2>/dev/null && fail "still running after the exit command"
 rc=0
 wait "$pid" || rc=$?
+pid=
 [[ "$rc" == 0 ]] || fail "exit code $rc"
-stop_window_manager
 echo "ended through the menu with exit code 0"
