@@ -6,7 +6,8 @@
 //
 // Every function here reads up to 16 bytes past the position it looks at, so
 // the text must be followed by at least kPadding bytes that are not digits
-// (zeros will do); those bytes end every run.
+// (zeros will do); those bytes end every run.  ConvertPlainDecimal also
+// reads up to 16 bytes before the token, whatever they hold.
 #pragma once
 
 #include <bit>
@@ -26,6 +27,9 @@ namespace corvan::common_number {
 static_assert(std::endian::native == std::endian::little, "the byte masks read little-endian");
 
 constexpr size_t kPadding = 16;
+// ConvertPlainDecimal also reads up to 16 bytes before a token: the text
+// must be readable that far before its start (any values).
+constexpr size_t kPaddingBefore = 16;
 
 // Longer numbers are rare and left to the item machine, which is exact for
 // any length and any exponent; this keeps the short cut to what it is sure
@@ -137,23 +141,35 @@ inline bool IsPlainDecimal(const char* p, const char* end) {
   return FindPlainDecimal(p, end, point);
 }
 
+#if defined(__SSE2__)
 namespace detail {
 
-// The value of the n (0..8) digits at p, eight at a time as fast_float reads
-// them: the bytes after the digits, whatever they hold, are shifted out, and
-// the zeros shifted in are leading zeros.
-inline uint64_t Digits(const char* p, int n) {
-  const uint64_t fromZero = Load8(p) - kOnes * '0';
-  const int shift = 4 * (8 - n);  // twice, as n = 0 shifts out all 64 bits
-  uint64_t v = (fromZero << shift) << shift;
-  v = v * 10 + (v >> 8);
-  v = ((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
-       ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
-      32;
-  return static_cast<uint32_t>(v);
+// Sixteen zeros, then sixteen ones: the 16 bytes at kTail + n are zero
+// below byte 16 - n and all ones from there, a mask of the last n bytes.
+alignas(64) inline constexpr uint8_t kTail[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+inline __m128i LastBytes(int n) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + n));
+}
+
+// The value of 16 digit values (0..9), byte 15 the units, byte 0 the
+// highest: pairs, then fours, then eights, each a multiply-add.
+inline uint64_t SixteenDigits(__m128i digits) {
+  const __m128i tens = _mm_and_si128(digits, _mm_set1_epi16(0x00FF));
+  const __m128i units = _mm_srli_epi16(digits, 8);
+  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(tens, _mm_set1_epi16(10)), units);
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+  const __m128i packed = _mm_packs_epi32(fours, fours);  // at most 9999: no saturation
+  const __m128i eights = _mm_madd_epi16(packed, _mm_set1_epi32(10000 | (1 << 16)));
+  const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(eights));
+  const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+  return uint64_t{high} * 100000000 + low;
 }
 
 }  // namespace detail
+#endif
 
 // Converts the token [p, end) when it is a plain decimal (IsPlainDecimal)
 // with at most eight digits on either side of the point, the shape of
@@ -165,24 +181,42 @@ inline uint64_t Digits(const char* p, int n) {
 // single nearest the number unless a point halfway between two singles
 // lies that close to it: the product's 29 bits below a single's last one
 // then read about 1 and zeros, and that rare case is refused.  (A product
-// is quicker than the correctly rounded quotient w / 10^k.)  Reads 16 bytes
-// at p and 8 at end.
+// is quicker than the correctly rounded quotient w / 10^k.)
+// The 16 bytes that end at end are read at once, the token at their top,
+// so that its digits stand where their powers of ten are fixed; the digits
+// before the point move up one byte to close the gap.  Reads the 16 bytes
+// before end, which may begin before p: the text must be readable there
+// (kPaddingBefore bytes before its start).
 inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
-  static constexpr uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
-                                         100000, 1000000, 10000000, 100000000};
+#if defined(__SSE2__)
   static constexpr double kInversePowers[] = {1e-0, 1e-1, 1e-2, 1e-3, 1e-4,
                                               1e-5, 1e-6, 1e-7, 1e-8};
-  unsigned pointBit;
-  if (!FindPlainDecimal(p, end, pointBit)) return false;
+  const ptrdiff_t length = end - p;
+  if (length > 16) return false;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const __m128i fromZero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+  const unsigned dots =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+  const int first = 16 - static_cast<int>(length);  // the token's first byte
+  const unsigned token = 0xFFFFu & (0xFFFFu << first);
   const bool negative = *p == '-';
-  const int length = static_cast<int>(end - p);
-  const int point = pointBit != 0 ? std::countr_zero(pointBit) : length;
-  const int whole = point - negative;
-  const int fraction = pointBit != 0 ? length - point - 1 : 0;
+  const unsigned point = token & ~digits & ~(static_cast<unsigned>(negative) << first);
+  if ((token & digits) == 0 || (point & ~dots) != 0 || (point & (point - 1)) != 0) return false;
+  const int at = point != 0 ? std::countr_zero(point) : 16;
+  const int whole = at - first - negative;
+  const int fraction = point != 0 ? 15 - at : 0;
   if (whole > 8 || fraction > 8) return false;
-  const char* const fractionDigits = pointBit != 0 ? p + point + 1 : end;
-  const uint64_t w = detail::Digits(p + negative, whole) * kPowers[fraction] +
-                     detail::Digits(fractionDigits, fraction);
+  const __m128i inToken =
+      _mm_and_si128(fromZero, _mm_and_si128(digit, detail::LastBytes(static_cast<int>(length))));
+  __m128i aligned = inToken;
+  if (point != 0) {
+    const __m128i fromPoint = detail::LastBytes(16 - at);
+    aligned = _mm_or_si128(_mm_and_si128(fromPoint, inToken),
+                           _mm_slli_si128(_mm_andnot_si128(fromPoint, inToken), 1));
+  }
+  const uint64_t w = detail::SixteenDigits(aligned);
   if (w > (uint64_t{1} << 53)) return false;
   const double near = static_cast<double>(w) * kInversePowers[fraction];
   const uint64_t below = std::bit_cast<uint64_t>(near) & 0x1FFFFFFF;
@@ -191,6 +225,12 @@ inline bool ConvertPlainDecimal(const char* p, const char* end, float& value) {
   if (below - (kHalfway - kMargin) <= 2 * kMargin) return false;
   value = static_cast<float>(negative ? -near : near);
   return true;
+#else
+  (void)p;
+  (void)end;
+  (void)value;
+  return false;
+#endif
 }
 
 // Converts the token [p, end) when it is one number of the common shape,

@@ -23,7 +23,8 @@ constexpr char kCtrlZ = 0x1A;
 constexpr size_t kPadding = std::max(common_number::kPadding, BlankMap::kReadPast);
 
 // The stretch's bytes a chunk at a time, each with its blank map.  The
-// buffer holds the two maps, then the chunk and its padding.
+// buffer holds the two maps, room the short cut may read before the chunk,
+// then the chunk and its padding.
 class Chunks {
  public:
   Chunks(int fd, Stretch stretch, char* buffer, size_t chunkSize)
@@ -32,12 +33,16 @@ class Chunks {
         stop_(stretch.end),
         starts_(reinterpret_cast<uint64_t*>(buffer)),
         ends_(starts_ + BlankMap::WordsFor(chunkSize)),
-        data_(reinterpret_cast<char*>(ends_ + BlankMap::WordsFor(chunkSize))),
+        data_(reinterpret_cast<char*>(ends_ + BlankMap::WordsFor(chunkSize)) +
+              common_number::kPaddingBefore),
         chunkSize_(chunkSize),
-        end_(data_) {}
+        end_(data_) {
+    std::memset(data_ - common_number::kPaddingBefore, 0, common_number::kPaddingBefore);
+  }
 
   static size_t BufferSize(size_t chunkSize) {
-    return 2 * sizeof(uint64_t) * BlankMap::WordsFor(chunkSize) + chunkSize + kPadding;
+    return 2 * sizeof(uint64_t) * BlankMap::WordsFor(chunkSize) + common_number::kPaddingBefore +
+           chunkSize + kPadding;
   }
 
   const char* begin() const { return data_; }

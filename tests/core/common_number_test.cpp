@@ -13,20 +13,29 @@
 #include <vector>
 
 #include "CommonNumber.h"
+#include "PlainDecimalReference.h"
 
 namespace {
 
 using corvan::common_number::ConvertCommon;
 using corvan::common_number::ConvertPlainDecimal;
 using corvan::common_number::kPadding;
+using corvan::common_number::kPaddingBefore;
 
-// The token followed by the padding the reader puts after its text, here
-// digits, so that nothing is read from beyond the token by mistake.
+// The token with digits before it and after it, where the reader's text
+// has the token before and padding, so that no digit beyond the token is
+// taken by mistake.
 struct Padded {
-  explicit Padded(const std::string& token) : text(token + std::string(kPadding + 8, '7')) {}
-  const char* begin() const { return text.data(); }
-  const char* end() const { return text.data() + text.size() - kPadding - 8; }
+  explicit Padded(const std::string& token,
+                  const std::string& before = std::string(kPaddingBefore, '7'))
+      : text(before + token + std::string(kPadding + 8, '7')),
+        first(before.size()),
+        length(token.size()) {}
+  const char* begin() const { return text.data() + first; }
+  const char* end() const { return begin() + length; }
   std::string text;
+  size_t first;
+  size_t length;
 };
 
 // Whether the plain conversion answered; when it did, it must agree with
@@ -105,6 +114,43 @@ TEST(PlainDecimal, RandomDigitsGiveTheSameBitsAsFastFloat) {
     for (int k = 0; k < fraction; ++k) token += static_cast<char>('0' + random() % 10);
     AnswersAlike(token);
   }
+}
+
+// The conversion that reads the whole token in one vector takes and refuses
+// exactly the tokens the one that converted the two sides of the point apart
+// did, to the same bits: tokens of the plain shape with the point anywhere,
+// and tokens of any bytes, behind any bytes.
+TEST(PlainDecimal, TakesAndRefusesAsTheConversionBySides) {
+  std::mt19937_64 random(20261216);
+  const std::string odd = ".-+eE,x \t";
+  int taken = 0;
+  for (int i = 0; i < 2000000; ++i) {
+    const bool shaped = i % 2 == 0;
+    const size_t length = random() % 18;
+    std::string token;
+    if (shaped) {
+      if (length > 0 && random() % 2) token += '-';
+      while (token.size() < length) token += static_cast<char>('0' + random() % 10);
+      if (length > 0 && random() % 8 != 0) token[random() % length] = '.';
+    } else {
+      for (size_t k = 0; k < length; ++k) {
+        token += random() % 4 ? static_cast<char>('0' + random() % 10) : odd[random() % odd.size()];
+      }
+    }
+    std::string before(kPaddingBefore, '\0');
+    for (char& c : before) c = static_cast<char>(random() % 256);
+    const Padded padded(token, before);
+    float now = 0;
+    float then = 0;
+    const bool takes = ConvertPlainDecimal(padded.begin(), padded.end(), now);
+    ASSERT_EQ(takes, corvan::reference::ConvertPlainDecimal(padded.begin(), padded.end(), then))
+        << '"' << token << '"';
+    if (takes) {
+      ++taken;
+      ASSERT_EQ(std::bit_cast<uint32_t>(now), std::bit_cast<uint32_t>(then)) << token;
+    }
+  }
+  EXPECT_GT(taken, 500000) << "too few tokens of the plain shape to compare";
 }
 
 }  // namespace
