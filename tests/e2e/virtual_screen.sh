@@ -5,11 +5,10 @@
 #
 # The server picks a free display number itself and tells it once it takes
 # connections (-displayfd): tests started side by side cannot race for a
-# number, and nothing of the server's lives in a shared folder that
-# something else could tidy away.  If the command fails, the server's own
-# messages follow, and whether the server was still running, so that a
-# display lost underneath a test is told apart from a program that failed
-# on a working one.
+# number, and no folder of cookies is needed that something else could
+# tidy away.  If the command fails, the server's own messages follow, and
+# whether the server was still running, so that a display lost underneath
+# a test is told apart from a program that failed on a working one.
 set -euo pipefail
 
 log=$(mktemp)
