@@ -30,16 +30,18 @@ namespace corvan {
 // Those leave no data set and NumPoints 0.  On success NumPoints, Data and
 // LnData hold the new set; returns true.
 //
-// A large file is read in two parts, cut at a blank, side by side on two
-// threads that end before the call returns.  When state holds no data set
-// the file is read once, into columns that become the set only when the
+// A large file is read on two threads that end before the call returns.
+// When state holds no data set the file is read once, in pieces cut at
+// blanks (PiecedRead.h), into columns that become the set only when the
 // whole file is good; when it holds one, a counting pass comes first, so
-// that the old set can go before the new one is made.  Memory beyond the
-// data set stays below 16 MiB however large the file.
+// that the old set can go before the new one is made, each pass in two
+// parts side by side.  Memory beyond the data set stays below 16 MiB
+// however large the file.
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path);
 
 // How ReadTextData cuts its work, for tests that put items across every
-// seam: chunkSize bytes a read, and parts parts (0: as ReadTextData chooses).
+// seam: chunkSize bytes a read, and parts parts of the two passes and
+// pieces of the one pass (0: as ReadTextData chooses).
 struct TextReadLayout {
   size_t chunkSize = size_t{1} << 18;
   int parts = 0;

@@ -201,6 +201,37 @@ struct Converter {
 
 }  // namespace
 
+namespace {
+
+// The first blank at or after offset at, or size when none follows.
+off_t BlankFrom(int fd, off_t at, off_t size) {
+  char window[4096];
+  while (at < size) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, sizeof window));
+    const ssize_t n = ::pread(fd, window, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return size;
+    const char* blank = std::find_if(window, window + n, common_number::IsBlank);
+    if (blank != window + n) return at + (blank - window);
+    at += n;
+  }
+  return size;
+}
+
+}  // namespace
+
+std::vector<Stretch> SplitAtBlanks(int fd, off_t size, int parts) {
+  std::vector<Stretch> stretches;
+  off_t begin = 0;
+  for (int k = 1; k < parts; ++k) {
+    const off_t end = BlankFrom(fd, std::max(begin, size / parts * k), size);
+    stretches.push_back({begin, end});
+    begin = end;
+  }
+  stretches.push_back({begin, size});
+  return stretches;
+}
+
 int64_t MostNumbers(Stretch stretch) { return (stretch.end - stretch.begin + 1) / 2; }
 
 size_t StretchBufferSize(size_t chunkSize) { return Chunks::BufferSize(chunkSize); }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -18,6 +19,13 @@ struct Stretch {
   off_t begin = 0;
   off_t end = 0;
 };
+
+// The file fd of size bytes in parts of about equal size, each but the last
+// ending where a blank begins, so that no item is cut between two of them.
+// A part may be empty where one token runs across several.  A file that
+// shrinks meanwhile only ends a search for a blank early: reading the parts
+// then finds it short.
+std::vector<Stretch> SplitAtBlanks(int fd, off_t size, int parts);
 
 // A chunk buffer for one stretch at a time: chunkSize bytes and the padding
 // the short cut reads past them.

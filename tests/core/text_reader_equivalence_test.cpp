@@ -236,7 +236,10 @@ class TextMaker {
 };
 
 TEST_F(TextReaderEquivalence, GeneratedFilesLoadAsTheReferenceLoadsThem) {
-  const corvan::TextReadLayout layouts[] = {{}, {1, 1}, {3, 2}, {7, 3}, {16, 2}, {64, 4}, {1, 4}};
+  // Eleven pieces are more than the one pass has side buffers: its threads
+  // wait for each other there.
+  const corvan::TextReadLayout layouts[] = {{},      {1, 1},  {3, 2}, {7, 3},
+                                            {16, 2}, {64, 4}, {1, 4}, {5, 11}};
   TextMaker maker(20261215);
   int loaded = 0, failed = 0;
   for (int file = 0; file < 2000; ++file) {
@@ -280,7 +283,7 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
     const std::string path = Write(text);
     const Outcome expected = Reference(path);
     for (size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
-      for (int parts = 1; parts <= 4; ++parts) {
+      for (int parts : {1, 2, 3, 4, 9}) {
         for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
           ASSERT_EQ(Fast(path, {chunk, parts}, earlier), expected)
               << "chunk " << chunk << ", parts " << parts
@@ -292,9 +295,9 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
   }
 }
 
-// A file large enough to be split by default, and for a part's numbers to
-// move down in several blocks; numbers of varying width put the splits at
-// odd and even counts.
+// A file large enough to be split by default, in two parts for two passes
+// and in pieces of a megabyte for one; numbers of varying width put the
+// splits at odd and even counts.
 TEST_F(TextReaderEquivalence, ALargeFileGivesTheSameBitsInOnePassAndInTwo) {
   std::mt19937_64 random(15);
   std::string text;
@@ -307,7 +310,7 @@ TEST_F(TextReaderEquivalence, ALargeFileGivesTheSameBitsInOnePassAndInTwo) {
   const std::string path = Write(text);
   const Outcome expected = Reference(path);
   ASSERT_EQ(expected.kind, Kind::kLoaded);
-  for (int parts : {0, 2, 3}) {
+  for (int parts : {0, 2, 3, 100}) {
     for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
       ASSERT_EQ(Fast(path, {size_t{1} << 18, parts}, earlier), expected)
           << "parts " << parts << (earlier == Earlier::kSet ? ", two passes" : ", one pass");

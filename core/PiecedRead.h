@@ -1,0 +1,29 @@
+// The one pass of the text reader: the file cut at blanks into many small
+// pieces, which the threads take in turn.  A thread reads a piece into a
+// side buffer small enough to stay in its cache, and the piece moves into
+// its place in the columns as soon as every piece before it is read, so
+// that its first number is known.  Only the columns themselves take fresh
+// memory, and a thread the system holds back leaves more pieces to the
+// other one instead of keeping it waiting.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include <sys/types.h>
+
+#include "PairLoad.h"
+
+namespace corvan {
+
+// Reads every number of the open file fd of size bytes in pieces of about
+// pieceSize bytes (pieces > 0: that many instead), chunkSize bytes a read,
+// on up to threads threads that end before the call returns.  Throws
+// DataFormatError as CountStretch does for the first faulty piece, except
+// one after a piece that ended at a Ctrl-Z (the file ends there); nullopt
+// when the columns cannot have their room.  Memory beyond the columns is
+// a few side buffers, each at most twice a piece's size.
+std::optional<FilledColumns> ReadInPieces(int fd, off_t size, size_t chunkSize, size_t pieceSize,
+                                          int pieces, int threads);
+
+}  // namespace corvan
