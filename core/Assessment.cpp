@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -59,28 +60,84 @@ struct ResidualSpan {
   }
 };
 
+// In two passes: the extremes first, in lanes without branches that the
+// compiler can run several points at a time, then the points that have
+// them, which are few.  Every lane starts from r(begin) and takes only a
+// value beyond its own, as the one scan does, so a NaN counts only when it
+// is the first residual, and then in every lane.  Each extreme is the
+// value the one scan keeps, the first of its equals (0 before -0), and its
+// point the first of them in chart order.
 template <class Residual>
 ResidualSpan SpanOf(const float* x, const Residual& r, size_t begin, size_t end) {
-  ResidualSpan span{r(begin), r(begin), begin, begin};
-  for (size_t i = begin + 1; i < end; ++i) {
+  constexpr size_t kLanes = 4;
+  const double first = r(begin);
+  double low[kLanes], high[kLanes];
+  for (size_t l = 0; l < kLanes; ++l) low[l] = high[l] = first;
+  size_t i = begin + 1;
+  for (; i + kLanes <= end; i += kLanes) {
+    for (size_t l = 0; l < kLanes; ++l) {
+      const double v = r(i + l);
+      low[l] = v < low[l] ? v : low[l];
+      high[l] = v > high[l] ? v : high[l];
+    }
+  }
+  for (; i < end; ++i) {
     const double v = r(i);
-    span.Join(x, {v, v, i, i});
+    low[0] = v < low[0] ? v : low[0];
+    high[0] = v > high[0] ? v : high[0];
+  }
+  double rmin = low[0], rmax = high[0];
+  for (size_t l = 1; l < kLanes; ++l) {
+    rmin = low[l] < rmin ? low[l] : rmin;
+    rmax = high[l] > rmax ? high[l] : rmax;
+  }
+  ResidualSpan span{first, first, begin, begin};
+  bool minSeen = false, maxSeen = false;
+  for (size_t j = begin; j < end; ++j) {
+    const double v = r(j);
+    if (v == rmin && (!minSeen || ChartBefore(x, j, span.minAt))) {
+      if (!minSeen) span.rmin = v;
+      span.minAt = j;
+      minSeen = true;
+    }
+    if (v == rmax && (!maxSeen || ChartBefore(x, j, span.maxAt))) {
+      if (!maxSeen) span.rmax = v;
+      span.maxAt = j;
+      maxSeen = true;
+    }
   }
   return span;
 }
 
-// How many of the points begin .. end - 1 come before point i in chart
-// order: ChartBefore for each, in a form without branches that the compiler
-// can run many points at a time.
-size_t CountBefore(const float* x, size_t begin, size_t end, size_t i) {
-  const float xi = x[i];
+// How many of x[begin .. end - 1] pred takes, counted in 32 bits a block at
+// a time so that the compiler runs many points at once.
+template <class Pred>
+size_t CountWhere(const float* x, size_t begin, size_t end, const Pred& pred) {
+  constexpr size_t kBlock = size_t{1} << 20;
   size_t count = 0;
-  if (std::isnan(xi)) {
-    for (size_t j = begin; j < end; ++j) count += !std::isnan(x[j]) | (j < i);
-  } else {
-    for (size_t j = begin; j < end; ++j) count += (x[j] < xi) | ((x[j] == xi) & (j < i));
+  while (begin < end) {
+    const size_t stop = std::min(end, begin + kBlock);
+    uint32_t block = 0;
+    for (size_t j = begin; j < stop; ++j) block += pred(x[j]) ? 1 : 0;
+    count += block;
+    begin = stop;
   }
   return count;
+}
+
+// How many of the points begin .. end - 1 come before point i in chart
+// order (ChartBefore).  A point before i comes first when its x is no
+// greater, one after i only when its x is less; a NaN x goes after every
+// number, and after the NaN before it.
+size_t CountBefore(const float* x, size_t begin, size_t end, size_t i) {
+  const float xi = x[i];
+  const size_t split = std::clamp(i, begin, end);
+  if (std::isnan(xi)) {
+    return CountWhere(x, begin, end, [](float v) { return v == v; }) +
+           CountWhere(x, begin, split, [](float v) { return v != v; });
+  }
+  return CountWhere(x, begin, split, [xi](float v) { return v <= xi; }) +
+         CountWhere(x, split, end, [xi](float v) { return v < xi; });
 }
 
 // Points below this many per thread are not worth a thread's start.
