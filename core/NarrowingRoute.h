@@ -9,10 +9,12 @@
 namespace corvan {
 
 // Extended takes every value through the x87.  Fastest takes most values
-// through doubles and hands the x87 every value whose single the doubles
-// cannot vouch for.  Both give the same bits; Extended is there so that a
-// test can hold one against the other.
-enum class NarrowingRoute { Fastest, Extended };
+// through doubles, as many at a time as the processor allows, and hands the
+// x87 every value whose single the doubles cannot vouch for.  FourLanes is
+// Fastest with at most four doubles to a vector where a step has a wider
+// form.  All give the same bits; Extended and FourLanes are there so that a
+// test can hold each route against the others.
+enum class NarrowingRoute { Fastest, FourLanes, Extended };
 
 // Whether every number within doubt of v rounds to the single f, v's own
 // single.  Rounding to single steps at the halfway points between singles;

@@ -172,6 +172,89 @@ __attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float fir
   return i;
 }
 
+// FitInDoubles eight points to a vector, where the processor has AVX-512:
+// each lane takes the very operations of a lane there, in the same order,
+// so every value and every vouching is the same.  (AVX-512F brings no
+// fused multiply-add, so the compiler cannot fuse a product and its sum.)
+constexpr size_t kWideBlock = 8 * kVectors;  // points per block
+
+// _mm512_cvtps_pd and _mm512_cvtpd_ps with every lane chosen: the same
+// instructions, without the unset source operand that GCC 12 takes for an
+// uninitialised value.
+__attribute__((target("avx512f"))) inline __m512d Widen(__m256 v) {
+  return _mm512_maskz_cvtps_pd(0xff, v);
+}
+__attribute__((target("avx512f"))) inline __m256 Narrow(__m512d v) {
+  return _mm512_maskz_cvtpd_ps(0xff, v);
+}
+
+template <int M>
+__attribute__((target("avx512f"))) size_t FitInWideDoubles(const float* coef, float first,
+                                                             const float* x, size_t begin,
+                                                             size_t end, float* fitted) {
+  __m512d c[M + 1];
+  for (int k = 0; k <= M; ++k) c[k] = _mm512_set1_pd(coef[k]);
+  const __m512d xLow = _mm512_set1_pd(0x1p-60), xHigh = _mm512_set1_pd(0x1p60);
+  const __m512d zero = _mm512_setzero_pd(), four = _mm512_set1_pd(4.0);
+  const __m512d margin = _mm512_set1_pd(0x1p-50), halfUlp = _mm512_set1_pd(0x1p-24);
+  const __m512d oneHalf = _mm512_set1_pd(0.5);
+  const __m256i exponentBits = _mm256_set1_epi32(0x7f800000);
+  const __m256i fractionBits = _mm256_set1_epi32(0x7fffff);
+  size_t i = begin;
+  for (; end - i >= kWideBlock; i += kWideBlock) {
+    __m512d p[M + 1][kVectors];
+    __mmask8 ok[kVectors];
+    __m256 s[kVectors];
+    for (int j = 0; j < kVectors; ++j) {
+      const __m512d xv = Widen(_mm256_loadu_ps(x + i + 8 * j));
+      const __m512d ax = _mm512_abs_pd(xv);
+      ok[j] = (_mm512_cmp_pd_mask(ax, xLow, _CMP_GE_OQ) & _mm512_cmp_pd_mask(ax, xHigh, _CMP_LE_OQ)) |
+              _mm512_cmp_pd_mask(xv, zero, _CMP_EQ_OQ);
+      p[1][j] = xv;
+      if constexpr (M >= 2) p[2][j] = _mm512_mul_pd(xv, xv);
+      if constexpr (M >= 3) p[3][j] = _mm512_mul_pd(xv, p[2][j]);
+      if constexpr (M >= 4) p[4][j] = _mm512_mul_pd(p[2][j], p[2][j]);
+      if constexpr (M >= 5) p[5][j] = _mm512_mul_pd(xv, p[4][j]);
+      if constexpr (M >= 6) p[6][j] = _mm512_mul_pd(p[2][j], p[4][j]);
+      if constexpr (M >= 7) p[7][j] = _mm512_mul_pd(p[3][j], p[4][j]);
+      if constexpr (M >= 8) p[8][j] = _mm512_mul_pd(p[4][j], p[4][j]);
+      if constexpr (M >= 9) p[9][j] = _mm512_mul_pd(xv, p[8][j]);
+      s[j] = _mm256_set1_ps(first);
+    }
+    for (int k = 1; k <= M; ++k) {
+      for (int j = 0; j < kVectors; ++j) {
+        const __m512d t = _mm512_mul_pd(p[k][j], c[k]);
+        const __m512d v = _mm512_add_pd(Widen(s[j]), t);
+        const __m256 f = Narrow(v);
+        const __m512d off = _mm512_abs_pd(_mm512_sub_pd(v, Widen(f)));
+        const __m512d av = _mm512_abs_pd(v);
+        const __m256i fb = _mm256_castps_si256(f);
+        const __m512d scale =
+            Widen(_mm256_castsi256_ps(_mm256_and_si256(fb, exponentBits)));
+        const auto powerOfTwo = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(
+            _mm256_cmpeq_epi32(_mm256_and_si256(fb, fractionBits), _mm256_setzero_si256()))));
+        __m512d room = _mm512_mul_pd(scale, halfUlp);
+        room = _mm512_mask_mul_pd(room, powerOfTwo, room, oneHalf);
+        const __m512d doubt =
+            _mm512_mul_pd(_mm512_add_pd(av, _mm512_mul_pd(four, _mm512_abs_pd(t))), margin);
+        ok[j] &= _mm512_cmp_pd_mask(_mm512_add_pd(off, doubt), room, _CMP_LT_OQ);
+        s[j] = f;
+      }
+    }
+    for (int j = 0; j < kVectors; ++j) {
+      const size_t at = i + 8 * j;
+      _mm256_storeu_ps(fitted + at, s[j]);
+      if (ok[j] != 0xff) {
+        for (int lane = 0; lane < 8; ++lane) {
+          if (!(ok[j] >> lane & 1))
+            fitted[at + lane] = EvalPolyOfDegree<M>(x[at + lane], coef, first);
+        }
+      }
+    }
+  }
+  return i;
+}
+
 #endif  // CORVAN_DOUBLE_ROUTE
 
 template <int M>
@@ -181,7 +264,11 @@ void FitPolynomialOfDegree(const float* x, const float* coef, size_t begin, size
   // point: c[0] itself, except that a negative zero comes out positive.
   const float first = coef[0] + 0.0f;
 #ifdef CORVAN_DOUBLE_ROUTE
-  if (route == NarrowingRoute::Fastest && DoubleRouteAvailable()) {
+  if (route == NarrowingRoute::Fastest && WideRouteAvailable()) {
+    begin = FitInWideDoubles<M>(coef, first, x, begin, end, fitted);
+  }
+  if ((route == NarrowingRoute::Fastest || route == NarrowingRoute::FourLanes) &&
+      DoubleRouteAvailable()) {
     begin = FitInDoubles<M>(coef, first, x, begin, end, fitted);
   }
 #else
@@ -199,6 +286,15 @@ float EvalPoly(float x, const float* coef, int32_t mmax) {
     sum = static_cast<float>(static_cast<long double>(sum) + p * static_cast<long double>(coef[k]));
   }
   return sum;
+}
+
+bool WideRouteAvailable() {
+#ifdef CORVAN_DOUBLE_ROUTE
+  static const bool available = __builtin_cpu_supports("avx512f");
+  return available;
+#else
+  return false;
+#endif
 }
 
 bool DoubleRouteAvailable() {

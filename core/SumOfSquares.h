@@ -24,7 +24,7 @@ namespace corvan {
 template <class Residual>
 float AddSquares(float sum, const Residual& residual, size_t begin, size_t end,
                  NarrowingRoute route = NarrowingRoute::Fastest) {
-  if (route == NarrowingRoute::Fastest) {
+  if (route != NarrowingRoute::Extended) {
     float s = sum;
     bool vouched = true;
     for (size_t i = begin; i < end; ++i) {

@@ -16,29 +16,35 @@
 namespace corvan {
 namespace {
 
-// Both routes over x, each value also against EvalPoly; the first point
-// that differs is reported.  Sizes that are not a multiple of the route's
-// block make the x87 take a tail as well.
+// Every route over x, each value against EvalPoly; the first point that
+// differs is reported.  Sizes that are not a multiple of a route's block
+// make a narrower route or the x87 take a tail as well.
 void ExpectSameValues(const std::vector<float>& x, const std::vector<float>& coef) {
   const auto mmax = static_cast<int32_t>(coef.size()) - 1;
-  std::vector<float> fast(x.size()), extended(x.size());
-  FitPolynomial(x.data(), coef.data(), mmax, 0, x.size(), fast.data(), NarrowingRoute::Fastest);
-  FitPolynomial(x.data(), coef.data(), mmax, 0, x.size(), extended.data(),
-                NarrowingRoute::Extended);
-  for (size_t i = 0; i < x.size(); ++i) {
-    const float want = EvalPoly(x[i], coef.data(), mmax);
-    ASSERT_EQ(std::bit_cast<uint32_t>(extended[i]), std::bit_cast<uint32_t>(want))
-        << "x87 route, point " << i << ", x = " << std::hexfloat << x[i];
-    ASSERT_EQ(std::bit_cast<uint32_t>(fast[i]), std::bit_cast<uint32_t>(want))
-        << "fastest route, point " << i << ", x = " << std::hexfloat << x[i] << ", got " << fast[i]
-        << ", want " << want;
+  const struct {
+    NarrowingRoute route;
+    const char* name;
+  } routes[] = {{NarrowingRoute::Fastest, "fastest"},
+                {NarrowingRoute::FourLanes, "four-lane"},
+                {NarrowingRoute::Extended, "x87"}};
+  for (const auto& [route, name] : routes) {
+    std::vector<float> got(x.size());
+    FitPolynomial(x.data(), coef.data(), mmax, 0, x.size(), got.data(), route);
+    for (size_t i = 0; i < x.size(); ++i) {
+      const float want = EvalPoly(x[i], coef.data(), mmax);
+      ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want))
+          << name << " route, point " << i << ", x = " << std::hexfloat << x[i] << ", got "
+          << got[i] << ", want " << want;
+    }
   }
 }
 
-TEST(PolynomialValues, TheDoubleRouteRunsHere) {
+TEST(PolynomialValues, TheDoubleRoutesRunHere) {
   // Not a requirement of the program, but without AVX2 every test below
-  // compares the x87 with itself.
+  // compares the x87 with itself, and without AVX-512 the fastest route is
+  // the four-lane one.
   if (!DoubleRouteAvailable()) GTEST_SKIP() << "no AVX2: the double route is not taken";
+  if (!WideRouteAvailable()) GTEST_SKIP() << "no AVX-512: the eight-lane route is not taken";
 }
 
 // Sums that land next to the halfway point between two singles, from both
