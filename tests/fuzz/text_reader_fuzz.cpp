@@ -193,7 +193,8 @@ Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
   });
   CheckSame(outcome, reference, "the reader and the reference reader differ");
   const uint64_t h = Hash(data, size);
-  const corvan::TextReadLayout layouts[] = {{1 + h % 13, 1 + static_cast<int>(h / 13 % 4)},
+  // Up to 12 parts: the one pass then has more pieces than side buffers.
+  const corvan::TextReadLayout layouts[] = {{1 + h % 13, 1 + static_cast<int>(h / 13 % 12)},
                                             {1 + h / 52 % 97, 2}};
   for (const corvan::TextReadLayout& layout : layouts) {
     for (const bool earlierSet : {false, true}) {
