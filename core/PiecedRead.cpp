@@ -45,8 +45,7 @@ class PiecedRead {
   PiecedRead(int fd, std::vector<Stretch> stretches, size_t chunkSize, int threads)
       : fd_(fd),
         chunkSize_(chunkSize),
-        threads_(std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
-                                    stretches.size())),
+        threads_(std::min(static_cast<size_t>(std::max(threads, 1)), stretches.size())),
         pieces_(stretches.size()),
         limit_(stretches.size()) {
     for (size_t k = 0; k < pieces_.size(); ++k) pieces_[k].stretch = stretches[k];
@@ -144,9 +143,10 @@ class PiecedRead {
         PlaceReady(lock);
       }
     } catch (...) {
-      std::lock_guard guard(failureMutex_);
+      std::lock_guard guard(mutex_);
       if (!failure_) failure_ = std::current_exception();
-      Stop();
+      limit_ = 0;
+      freed_.notify_all();
     }
   }
 
@@ -176,12 +176,6 @@ class PiecedRead {
     freed_.notify_one();
   }
 
-  void Stop() {
-    std::lock_guard guard(mutex_);
-    limit_ = 0;
-    freed_.notify_all();
-  }
-
   int fd_;
   size_t chunkSize_;
   size_t threads_;
@@ -190,16 +184,14 @@ class PiecedRead {
   float* x_ = nullptr;
   float* y_ = nullptr;
 
-  std::mutex mutex_;  // guards everything below but failure_
+  std::mutex mutex_;  // guards everything below
   std::condition_variable freed_;
   std::vector<size_t> free_;  // side buffers no piece holds
   size_t next_ = 0;           // the next piece to take
   size_t limit_;              // no piece from here on is taken or placed
   size_t placed_ = 0;         // the pieces before this one are in place
   int64_t placedNumbers_ = 0;
-
-  std::mutex failureMutex_;
-  std::exception_ptr failure_;
+  std::exception_ptr failure_;  // what stopped a thread, not a piece
 };
 
 }  // namespace

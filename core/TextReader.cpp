@@ -26,6 +26,11 @@ constexpr int kParts = 2;
 // taking one costs nothing next to reading it.
 constexpr size_t kPieceSize = size_t{1} << 20;
 
+// A small file needs no chunk larger than itself.
+size_t ChunkSizeFor(const TextReadLayout& layout, off_t size) {
+  return std::min(layout.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
+}
+
 // The converting pass writes each column whole, front to back: in large
 // pages that costs one fault per 2 MiB instead of one per 4 KiB.  Only whole
 // large pages inside the column are asked for, so nothing beyond it grows;
@@ -71,8 +76,7 @@ class PartedRead {
     buffers_.clear();
     const int parts = layout_.parts > 0 ? layout_.parts : size >= kSplitSize ? kParts : 1;
     stretches_ = SplitAtBlanks(fd, size, parts);
-    // A small file needs no more than its own size.
-    chunkSize_ = std::min(layout_.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
+    chunkSize_ = ChunkSizeFor(layout_, size);
     for (size_t i = 0; i < stretches_.size(); ++i) {
       buffers_.push_back(std::make_unique_for_overwrite<char[]>(StretchBufferSize(chunkSize_)));
     }
@@ -128,9 +132,8 @@ bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
       state, host, path, [&](int fd, off_t size) { return read.Count(fd, size); },
       [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); },
       [&](int fd, off_t size) {
-        const size_t chunkSize =
-            std::min(layout.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
-        return ReadInPieces(fd, size, chunkSize, kPieceSize, layout.parts, kParts);
+        return ReadInPieces(fd, size, ChunkSizeFor(layout, size), kPieceSize, layout.parts,
+                            kParts);
       });
 }
 

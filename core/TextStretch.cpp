@@ -199,10 +199,6 @@ struct Converter {
   void Item(const FloatItem& item) { Store(item.Finish()); }
 };
 
-}  // namespace
-
-namespace {
-
 // The first blank at or after offset at, or size when none follows.
 off_t BlankFrom(int fd, off_t at, off_t size) {
   char window[4096];
