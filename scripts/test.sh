@@ -12,9 +12,13 @@ jobs=$(nproc)
 scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 
+# Each tree's wall time, set up, build and tests, is said at the end.
+started=$SECONDS
 echo "== normal tree (build/)"
 scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
+normal_seconds=$((SECONDS - started))
+started=$SECONDS
 
 # -O1 and line tables keep the second build short and the reports readable;
 # the benchmarks are not tests.  Debug keeps assertions on.
@@ -45,4 +49,6 @@ if compgen -G "$reports/*" >/dev/null; then
   echo "FAIL: sanitizer reports above" >&2
   status=1
 fi
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+echo "== wall time: normal tree $(minutes "$normal_seconds"), sanitizer tree $(minutes $((SECONDS - started)))"
 exit "$status"

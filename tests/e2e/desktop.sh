@@ -151,6 +151,28 @@ gone() {
   found=$(xdotool search --onlyvisible --name "^$1\$" 2>&1) || true
   [[ -z $found ]]
 }
+# Gives window $1 the keyboard and returns once the X server says it has
+# it, so that the keys sent next reach that window: a dialog that has only
+# just been mapped may not have it yet, and keys that reach the main window
+# while a modal dialog blocks it are dropped.  False if it never has it.
+take_focus() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits for the About box, closes it with its button and returns once it
+# is gone.  False if it never showed or never went.
+close_about_box() {
+  local about ABOUT_X ABOUT_Y ABOUT_WIDTH ABOUT_HEIGHT
+  about=$(find_window '关于') || return 1
+  client_geometry "$about" ABOUT_ || return 1
+  xdotool mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
+  wait_for 10 gone '关于'
+}
 # X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
 geometry() { client_geometry "$main"; }
 # Whether the main window's outer size, frame included, is $1 x $2.
@@ -159,22 +181,33 @@ has_size() {
   WIDTH=$OUTER_WIDTH HEIGHT=$OUTER_HEIGHT
   [[ "$OUTER_WIDTH" == "$1" && "$OUTER_HEIGHT" == "$2" ]]
 }
+# Whether the main window, frame included, is in the middle of the screen.
+centred() {
+  outer_geometry "$main"
+  [[ "$OUTER_X" == $(((1280 - OUTER_WIDTH) / 2)) && "$OUTER_Y" == $(((1024 - OUTER_HEIGHT) / 2)) ]]
+}
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
 keys() { xdotool key --delay 120 "$@"; }
-# Opens a menu of the menu bar with a click on its title, $1 pixels from
-# the client area's left edge, and returns once the menu shows: a program
-# built with the sanitizers opens it slowly, and keys sent before it shows
-# are lost (or, when a Down reaches the bar first, open the menu with its
-# first item marked and leave the Return behind).  False if no menu showed.
-open_menu() {
+# Clicks button $3 at ($1, $2) in the main window's client area, which
+# opens a menu, and returns once the menu shows: a program built with the
+# sanitizers opens it slowly, and keys sent before it shows are lost (or,
+# when a Down reaches the bar first, open the menu with its first item
+# marked and leave the Return behind).  A menu still closing from the step
+# before would pass for the new one, so the click waits until none shows.
+# False if no menu showed.
+open_popup() {
   geometry
   local owner
   owner=$(xdotool getwindowpid "$main") || return 1
-  xdotool mousemove $((X + $1)) $((Y + 10)) click 1
+  wait_for 10 eval '! popup_shown "$owner"' || return 1
+  xdotool mousemove $((X + $1)) $((Y + $2)) click "$3"
   wait_for 30 popup_shown "$owner" || return 1
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2
 }
+# Opens a menu of the menu bar with a click on its title, $1 pixels from
+# the client area's left edge.
+open_menu() { open_popup "$1" 10 1; }
 open_file_menu() { open_menu 15 || fail "the 文件 menu did not open"; }
 open_help_menu() { open_menu 55 || fail "the 帮助 menu did not open"; }

@@ -1,8 +1,12 @@
 // A stand-in for a file manager in the end-to-end tests: a small window
 // captioned "drag source" that starts a real drag of the files named on its
 // command line (as file URLs, the way file managers offer them) when the
-// mouse is pressed on it and moved.
+// mouse is pressed on it and moved.  Once the drag has ended it prints
+// "dropped" if the target took the files, "refused" if not.  It stays until
+// it is ended: the target may still ask it for the files after the drop has
+// ended, so the test ends it once the target has done what the drop asked.
 #include <QApplication>
+#include <cstdio>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,7 +31,9 @@ class DragSource : public QWidget {
     data->setUrls(urls_);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    std::printf("%s\n", done == Qt::IgnoreAction ? "refused" : "dropped");
+    std::fflush(stdout);
   }
 
  private:

@@ -41,43 +41,67 @@ drag_to() {
   done
   sleep 0.3
   xdotool mouseup 1
-  sleep 0.5
 }
+# Starts the drag source for the files named, its verdict in $artifacts/$1.
+source_log=
 start_source() {
-  "$source" "$@" >>"$artifacts/source.log" 2>&1 &
+  source_log=$artifacts/$1
+  shift
+  "$source" "$@" >"$source_log" 2>>"$artifacts/source-errors.log" &
   pids+=($!)
   find_window 'drag source' >/dev/null || fail "no drag source"
+}
+# Waits until the drag has ended, as the drag source says, and checks that
+# the target took the files or not: $1 is "dropped" or "refused".
+drag_ended() {
+  wait_for 20 test -s "$source_log" || fail "the drag never ended"
+  [[ $(head -n 1 "$source_log") == "$1" ]] ||
+    fail "the drag ended \"$(head -n 1 "$source_log")\", not \"$1\""
 }
 stop_source() {
   kill "${pids[-1]}" 2>/dev/null || true
   wait "${pids[-1]}" 2>/dev/null || true
   unset 'pids[-1]'
 }
+# Whether the program's working folder is $1: the open command moves it to
+# the data file's folder.
+works_in() { [[ $(readlink "/proc/$program_pid/cwd") == "$1" ]]; }
 
 cp "$fixtures/lsq/syn13_exact_poly_deg3.txt" "$work/sample.txt"
 cp "$work/sample.txt" "$work/other.txt"
-cd "$work"
+# Started in a folder of its own, so that the open the drop asks for shows
+# in where the program works.
+mkdir "$work/start"
+cd "$work/start"
 "$program" >"$artifacts/program.log" 2>&1 &
-pids+=($!)
+program_pid=$!
+pids+=("$program_pid")
 main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
 wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
 
-# 1. Two files: refused, so the fit submenu stays greyed and no result file
-#    can come of a fit.
-start_source "$work/sample.txt" "$work/other.txt"
+# 1. Two files: refused, so nothing is opened.  With no data the fit
+#    submenu and the draw item are greyed, and the keys skip them: Down
+#    Down comes back to the open item, Right moves on to the help menu and
+#    Return opens the About box.  Had the drop opened a file, the same keys
+#    would have fitted it.
+start_source source-two-files.log "$work/sample.txt" "$work/other.txt"
 geometry
 drag_to $((X + 260)) $((Y + 52))
+drag_ended refused
 stop_source
+works_in "$work/start" || fail "a file was opened after two files were dropped"
 import -window root "$artifacts/1-two-files.png"
 open_file_menu
-keys Down Down Right Return Escape Escape
-sleep 0.5
+keys Down Down Right Return
+close_about_box || fail "no About box: the fit item was not greyed after two files were dropped"
 [[ ! -e $work/sample-Result.txt ]] || fail "a fit ran after two files were dropped"
 
 # 2. One file, dropped on the highest-power edit.
-start_source "$work/sample.txt"
+start_source source-one-file.log "$work/sample.txt"
 geometry
 drag_to $((X + 260)) $((Y + 52))
+drag_ended dropped
+wait_for 10 works_in "$work" || fail "the dropped file was not opened"
 stop_source
 import -window root "$artifacts/2-dropped.png"
 open_file_menu
@@ -86,18 +110,21 @@ wait_for 10 test -s "$work/sample-Result.txt" || fail "no fit after the drop"
 open_file_menu
 keys Down Down Down Return
 wait_for 10 has_size 400 450 || fail "window is ${WIDTH}x$HEIGHT after the draw"
-sleep 0.5
+sleep 0.5  # for the screenshot: the chart paints after the window grows
 import -window root "$artifacts/3-drawn.png"
 
 # 3. Click the chart, Ctrl+C; the clipboard offers PNG and SVG.
 geometry
 xdotool mousemove $((X + 200)) $((Y + HEIGHT - 150)) click 1
-sleep 0.3
 xdotool key ctrl+c
-sleep 0.5
-targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o) || fail "nothing on the clipboard"
+# The program takes the clipboard once it has handled the keys.
+offers_png() {
+  targets=$(timeout 2 xclip -selection clipboard -t TARGETS -o 2>/dev/null) &&
+    grep -qx 'image/png' <<<"$targets"
+}
+targets=
+wait_for 10 offers_png || fail "no image/png on the clipboard: $targets"
 echo "$targets" >"$artifacts/targets.txt"
-grep -qx 'image/png' <<<"$targets" || fail "no image/png on the clipboard: $targets"
 grep -qx 'image/svg+xml' <<<"$targets" || fail "no image/svg+xml on the clipboard: $targets"
 timeout 10 xclip -selection clipboard -t image/png -o >"$artifacts/copied.png"
 timeout 10 xclip -selection clipboard -t image/svg+xml -o >"$artifacts/copied.svg"

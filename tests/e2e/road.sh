@@ -69,11 +69,6 @@ shot() {
   step=$((step + 1))
   /usr/bin/import -window root "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
 }
-# Whether the main window, frame included, is in the middle of the screen.
-centred() {
-  outer_geometry "$main"
-  [[ "$OUTER_X" == $(((1280 - OUTER_WIDTH) / 2)) && "$OUTER_Y" == $(((1024 - OUTER_HEIGHT) / 2)) ]]
-}
 # Rests the pointer on the edit at ($1, $2) in the client area and waits
 # for its tooltip.
 hint_shows() {
@@ -84,15 +79,13 @@ hint_shows() {
 # Right-clicks the middle of the chart, which opens the view's menu.
 chart_menu() {
   geometry
-  xdotool mousemove $((X + 200)) $((Y + HEIGHT - 150)) click 3
-  sleep 0.4
+  open_popup 200 $((HEIGHT - 150)) 3 || fail "the chart's menu did not open"
 }
 # Types a full path into the file dialog captioned $1 and accepts it.
 answer_dialog() {
   local dialog
   dialog=$(find_window "$1") || fail "no dialog \"$1\""
-  sleep 0.4
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  take_focus "$dialog" || fail "dialog \"$1\" never had the keyboard"
   xdotool type --delay 10 "$2"
   sleep 0.3
   shot "$3"
@@ -215,12 +208,9 @@ shot power-drawn
 # 9. "帮助" > "关于", closed with its button.
 open_help_menu
 keys Down Return
-about=$(find_window '关于') || fail "no About box"
-sleep 0.3
+find_window '关于' >/dev/null || fail "no About box"
 shot about
-client_geometry "$about" ABOUT_
-xdotool mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
-wait_for 10 gone '关于' || fail "the About box stays open"
+close_about_box || fail "the About box stays open"
 shot about-closed
 
 # 10. "退出" > "退出".

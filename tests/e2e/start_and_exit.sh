@@ -42,48 +42,28 @@ if ! wid=$(find_window 'Corvan\.exe   V1\.0'); then
   pid=
   fail "the program ended with exit code $rc before it showed its window"
 fi
-sleep 0.5
-outer_geometry "$wid"
+main=$wid
+# A window manager frames and places the window after it shows.
+wait_for 10 has_size 400 145 || fail "size ${OUTER_WIDTH}x$OUTER_HEIGHT"
 echo "window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT, frame included"
-[[ "$OUTER_WIDTH" == 400 && "$OUTER_HEIGHT" == 145 ]] || fail "size ${OUTER_WIDTH}x$OUTER_HEIGHT"
-[[ "$OUTER_X" == $(((1280 - 400) / 2)) && "$OUTER_Y" == $(((1024 - 145) / 2)) ]] ||
-  fail "not centred"
+wait_for 10 centred || fail "not centred"
 if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then
   import -window root "$CORVAN_E2E_SHOT"
 fi
-client_geometry "$wid"
-
-# Opens the menu at the left of the menu bar with the mouse.
-open_left_menu() {
-  local i
-  xdotool mousemove $((X + 15)) $((Y + 10)) click 1
-  for ((i = 0; i < 50; i++)); do
-    kind_shown "$pid" DROPDOWN_MENU && break
-    sleep 0.1
-  done
-  sleep 0.2
-}
 
 # The menu at the left is "文件": its first item opens the open dialog,
 # which Escape closes.  (Mirrored, the left one would be "退出".)
-open_left_menu
-xdotool key Down
-sleep 0.3
-xdotool key Return
+open_menu 15 || fail "the menu at the left did not open"
+xdotool key --delay 120 Down Return
 dialog=$(find_window '打开数据源') || fail "the left menu's first item opened no open dialog"
-sleep 0.3
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+take_focus "$dialog" || fail "the open dialog never had the keyboard"
 xdotool key Escape
-wait_for 5 gone '打开数据源' || true
+wait_for 10 gone '打开数据源' || fail "Escape left the open dialog open"
 
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
-open_left_menu
-xdotool key Right
-sleep 0.3
-xdotool key Right
-sleep 0.3
-xdotool key Return
+open_menu 15 || fail "the menu at the left did not open again"
+xdotool key --delay 120 Right Right Return
 
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break

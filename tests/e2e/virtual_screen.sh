@@ -6,7 +6,10 @@
 # The server picks a free display number itself and tells it once it takes
 # connections (-displayfd): tests started side by side cannot race for a
 # number, and no folder of cookies is needed that something else could
-# tidy away.  If the command fails, the server's own messages follow, and
+# tidy away.  It never resets: on a bare screen no client may be connected
+# for a moment between two short looks (xdotool, xprop), and a server that
+# resets then drops a program that is connecting during the reset.  If the
+# command fails, the server's own messages follow, and
 # whether the server was still running, so that a display lost underneath
 # a test is told apart from a program that failed on a working one.
 set -euo pipefail
@@ -24,7 +27,7 @@ trap stop_server EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-exec {numbers}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>"$log")
+exec {numbers}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1280x1024x24 2>"$log")
 server=$!
 number=
 if ! read -r -t 30 -u "$numbers" number || [[ ! $number =~ ^[0-9]+$ ]]; then
