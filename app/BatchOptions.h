@@ -18,8 +18,8 @@ inline constexpr char kBatchUsage[] =
 inline constexpr char kBatchHelp[] =
     "\n"
     "Fits a curve to the (x, y) pairs of DATAFILE, a text file of number pairs\n"
-    "or an .xls or .xlsx workbook, writes STEM-Result.txt beside it and prints\n"
-    "the chart's footer line.\n"
+    "or an .xls or .xlsx workbook (.xlsm, .xltx and .xltm are read as .xlsx),\n"
+    "writes STEM-Result.txt beside it and prints the chart's footer line.\n"
     "\n"
     "  --degree M      polynomial of highest power M, 1 to 9 (default 1)\n"
     "  --power         power law y = A*x^B instead of a polynomial\n"

@@ -33,10 +33,13 @@ std::string TakeMessage(GError* error, const char* fallback);
 
 // libgsf reports damaged files through GLib's log as well as through its
 // results, partly under its own log domains, partly under none, and (the
-// zip reader, of a local header that is not one) through g_printerr.  The
-// results are all the server needs, and a user's damaged file is no reason
-// to write to the program's error stream.  The log stays quiet only while a
-// file is read, so that other users of GLib keep their messages.
+// zip reader, of a local header that is not one) through g_printerr.  Some
+// of a file's oddities reach GLib's own checks through libgsf: a zip entry
+// dated day 0 makes GLib report a null date time ("GLib-CRITICAL"), though
+// the entry reads as it should.  The results are all the server needs, and
+// a user's file is no reason to write to the program's error stream.  The
+// log stays quiet only while a file is read, so that other users of GLib
+// keep their messages.
 class QuietGsfLog {
  public:
   QuietGsfLog();
@@ -45,7 +48,8 @@ class QuietGsfLog {
   QuietGsfLog& operator=(const QuietGsfLog&) = delete;
 
  private:
-  static constexpr const char* kDomains[] = {"libgsf:msole", "libgsf:zip", "libgsf", nullptr};
+  static constexpr const char* kDomains[] = {"libgsf:msole", "libgsf:zip", "libgsf",
+                                             "GLib",         "GLib-GObject", nullptr};
   guint ids_[std::size(kDomains)] = {};
   GPrintFunc printerr_ = nullptr;
 };

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <glib.h>
-
 #include "VariantConversion.h"
+#include "WorkbookReader.h"
 #include "WorkbookFile.h"
 #include "XlsxFile.h"
 
@@ -47,14 +46,12 @@ int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
 }
 
 // The format goes by the file's name, as the open command picks its reader:
-// a name ending in ".xlsx", in any case, is a zip package, every other name
-// a compound file.  A workbook of one format under the other's name fails
-// to open as a damaged file does.
+// a zip package's names are read as one, every other name as a compound
+// file.  A workbook of one format under the other's name fails to open as
+// a damaged file does.
 WorkbookContents ReadAnyWorkbookFile(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const bool xlsx = dot != std::string::npos && path.size() - dot == 5 &&
-                    g_ascii_strcasecmp(path.c_str() + dot, ".xlsx") == 0;
-  return xlsx ? ReadXlsxFile(path) : ReadWorkbookFile(path);
+  return WorkbookFormatOf(path) == WorkbookFormat::kZipPackage ? ReadXlsxFile(path)
+                                                               : ReadWorkbookFile(path);
 }
 
 struct WorkbookState {

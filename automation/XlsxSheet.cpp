@@ -4,9 +4,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "IsoDate.h"
 #include "XmlPartReader.h"
 
 namespace corvan::automation {
@@ -45,6 +47,13 @@ bool ParseReference(std::string_view ref, uint32_t& row, uint32_t& col) {
   row = uint32_t(number - 1);
   col = column - 1;
   return true;
+}
+
+// The reference of the cell at row and col (from 0): "B7".
+std::string CellName(uint32_t row, uint32_t col) {
+  std::string letters;
+  for (uint32_t n = col + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+  return letters + std::to_string(uint64_t(row) + 1);
 }
 
 // Cell text escapes the characters XML cannot hold as "_xHHHH_" (a
@@ -225,9 +234,15 @@ class WorksheetReader {
         xml_.Damaged("a cell names a shared string that does not exist");
       }
       sheet_.AddSharedString(row, col, uint32_t(index));
-    } else if (type == "str" || type == "d") {
-      // A date written as text stays the text it is.
+    } else if (type == "str") {
       sheet_.AddString(row, col, std::string(value_));
+    } else if (type == "d") {
+      const std::optional<double> serial = IsoDateSerial(value_);
+      if (!serial) {
+        throw WorkbookFileError("Cell " + CellName(row, col) + " holds no date the sheet can have: \"" +
+                                std::string(TrimXmlSpace(value_)) + "\"");
+      }
+      sheet_.AddNumber(row, col, *serial);
     } else if (type == "b") {
       const std::string_view v = TrimXmlSpace(value_);
       if (v == "1" || v == "true") {

@@ -21,10 +21,12 @@ void ReadSharedStrings(GsfInput* part, SheetData& sheet);
 
 // Records every cell of the worksheet part in sheet, whose shared strings
 // must be in place: numbers, shared and inline strings, booleans, errors,
-// the cached value of a formula, and cells without a value.  Rows and cells
+// the cached value of a formula, and cells without a value; an ISO 8601
+// date (type "d") becomes the number the spreadsheet gives it (IsoDate.h).  Rows and cells
 // without a reference follow the one before.  Throws WorkbookFileError on a
 // reference outside the sheet, a shared string that does not exist, or a
-// value that does not read as its type.
+// value that does not read as its type (a date that does not exist names
+// its cell).
 void ReadWorksheet(GsfInput* part, SheetData& sheet);
 
 }  // namespace corvan::automation

@@ -10,25 +10,12 @@ namespace corvan {
 
 namespace {
 
-// The extension of a name part: from its last "." on, the "." included;
-// empty when the name has none.  Lower-cased in ASCII only, so that the
-// bytes of a non-ASCII name are never altered.
-std::string LowerExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string ext = name.substr(dot);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
-}
-
 // Reads the file by its extension; true when a data set was loaded.
 bool ReadByExtension(WindowState& state, UiHost& host, WorkbookReader* xls,
                      const std::string& fullPath, const std::string& name) {
   const std::string ext = LowerExtension(name);
   if (ext == ".txt") return ReadTextData(state, host, fullPath);
-  if ((ext == ".xls" || ext == ".xlsx") && xls != nullptr) {
+  if (WorkbookFormatOf(name) != WorkbookFormat::kNone && xls != nullptr) {
     xls->ReadExcelData(state, host, fullPath);
     return true;
   }

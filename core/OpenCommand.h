@@ -10,13 +10,13 @@
 
 namespace corvan {
 
-// Reads the chosen file by its extension (".txt" as text, ".xls" and
-// ".xlsx" as a workbook through xls, all without regard to case) and sets the
-// command flags of a finished open.  DataFileName, OpenDir and the working
+// Reads the chosen file by its extension (".txt" as text, the workbook
+// names of WorkbookFormatOf through xls, all without regard to case) and
+// sets the command flags of a finished open.  DataFileName, OpenDir and the working
 // folder move to the chosen file only when its data set was loaded.  Any
 // exception while reading ends in the outer handler:
 // ShowErrorBox("数据格式有误请核对") and host.EndProcess(0).  xls may be null:
-// ".xls" and ".xlsx" are then unknown extensions.  The caller then returns
+// workbook names are then unknown extensions.  The caller then returns
 // the window to its settings-only layout.
 //
 // Returns Done when a data set was loaded, Refused when the file could not

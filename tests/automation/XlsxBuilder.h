@@ -37,13 +37,15 @@ inline ZipEntry Stored(std::string name, const std::string& text) {
   return {std::move(name), std::move(data), false, crc, uint32_t(text.size())};
 }
 
-// The zip file of entries, in order, with its central directory.
-inline Bytes Zip(const std::vector<ZipEntry>& entries) {
+// The zip file of entries, in order, with its central directory, every
+// entry dated dosDate (MS-DOS form: day, month and year since 1980 in bits
+// 0-4, 5-8 and 9-15; 0x21 is 1 January 1980).
+inline Bytes Zip(const std::vector<ZipEntry>& entries, uint16_t dosDate = 0x21) {
   Bytes out;
   Bytes directory;
   for (const ZipEntry& e : entries) {
     const Bytes name(e.name.begin(), e.name.end());
-    const Bytes common = Cat({U16(20), U16(0), U16(e.deflated ? 8 : 0), U16(0), U16(0x21),
+    const Bytes common = Cat({U16(20), U16(0), U16(e.deflated ? 8 : 0), U16(0), U16(dosDate),
                               U32(e.crc), U32(uint32_t(e.data.size())), U32(e.declaredSize),
                               U16(uint32_t(name.size())), U16(0)});
     const uint32_t offset = uint32_t(out.size());

@@ -93,7 +93,7 @@ TEST(XlsxPackage, EachCellTypeGivesItsValueAndAFormulaItsCachedResult) {
   EXPECT_EQ(s.ValueAt(1, 7), Variant(-1.5e-3));
   EXPECT_EQ(s.ValueAt(1, 8), Variant());  // a formula never calculated
   EXPECT_EQ(s.ValueAt(1, 9), Variant());
-  EXPECT_EQ(s.ValueAt(1, 10), Variant("2024-01-15"));
+  EXPECT_EQ(s.ValueAt(1, 10), Variant(45306.0));  // the date's serial number
   // Used from B2 to K2, the empty cells I2 and J2 included.
   EXPECT_EQ(s.FirstUsedRow(), 2u);
   EXPECT_EQ(s.FirstUsedColumn(), 2u);
@@ -383,6 +383,68 @@ TEST(XlsxPackage, DamagedPartsWriteNothingToTheErrorStream) {
     const std::string said = ErrorStreamOf([&] { EXPECT_THROW(Read(file), WorkbookFileError); });
     EXPECT_EQ(said, "");
   }
+}
+
+// A zip entry dated day 0 of January 1980 reads as any other, and GLib's
+// complaint about the date it cannot make stays off the error stream.
+TEST(XlsxPackage, EntriesDatedDayZeroReadQuietly) {
+  const Bytes file = Zip(PackageEntries(SheetXml(NumberRows(3))), 0x20);
+  WorkbookContents book;
+  const std::string said = ErrorStreamOf([&] { book = Read(file); });
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(book.activeSheet.ValueAt(2, 1), Variant(6.0));
+}
+
+// A cell of type "d" holds an ISO 8601 date; it reads as the serial number
+// the spreadsheet gives it, and one that names no day fails naming its cell.
+TEST(XlsxPackage, IsoDateCellsReadAsSerialNumbers) {
+  const WorkbookContents book = Read(Package(SheetXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1900-01-01</v></c>"
+      "<c r=\"B1\" t=\"d\"><v>2024-03-15T12:00</v></c>"
+      "<c r=\"C1\" t=\"d\"><v> 2024-03-15T06:00:00 </v></c>"
+      "<c r=\"D1\" t=\"d\"><v>1899-12-31T18:00:00.000</v></c></row>")));
+  const auto& s = book.activeSheet;
+  EXPECT_EQ(s.ValueAt(0, 0), Variant(1.0));
+  EXPECT_EQ(s.ValueAt(0, 1), Variant(45366.5));
+  EXPECT_EQ(s.ValueAt(0, 2), Variant(45366.25));
+  EXPECT_EQ(s.ValueAt(0, 3), Variant(0.75));
+
+  try {
+    Read(Package(SheetXml("<row r=\"7\"><c r=\"AB7\" t=\"d\"><v>2023-02-29</v></c></row>")));
+    FAIL() << "29 February 2023 was read";
+  } catch (const WorkbookFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("AB7"), std::string::npos) << e.what();
+  }
+}
+
+// Macro-enabled workbooks and templates are the same package as a workbook
+// with another main part's content type (and, macro-enabled, a macro part
+// that is never read): they open as .xlsx files do, whatever the case of
+// their names.  A package under the compound file's name still does not.
+TEST_F(HostileXlsx, MacroEnabledAndTemplateWorkbooksOpenAsWorkbooks) {
+  const auto package = [](const char* contentType) {
+    std::vector<ZipEntry> entries = PackageEntries(SheetXml(NumberRows(3)));
+    entries.push_back(Stored(
+        "[Content_Types].xml",
+        std::string("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                    "content-types\"><Override PartName=\"/xl/workbook.xml\" ContentType=\"") +
+            contentType + "\"/></Types>"));
+    entries.push_back(Stored("xl/vbaProject.bin", std::string(512, '\x7f')));
+    return Zip(entries);
+  };
+  const std::vector<std::pair<std::string, const char*>> books = {
+      {"book.xlsm", "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
+      {"BOOK.XLSM", "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
+      {"book.xltx", "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
+      {"book.Xltm", "application/vnd.ms-excel.template.macroEnabled.main+xml"},
+  };
+  for (const auto& [name, type] : books) {
+    SCOPED_TRACE(name);
+    ExpectEach({{"a workbook of that kind", package(type), Outcome::kLoads, 3}}, name, 1);
+  }
+  ExpectEach({{"a package named as a compound file",
+               package("application/vnd.ms-excel.sheet.macroEnabled.main+xml"), Outcome::kDamaged}},
+             "book.xls", 1);
 }
 
 // An .xlsx sheet is 1048576 rows by 16384 columns: Cells reaches its last

@@ -151,19 +151,23 @@ TEST_F(BatchTool, PointsShowWhatAWorkbookHolds) {
   EXPECT_NE(damaged.err.find("数据格式有误请核对"), std::string::npos);
 }
 
-// .xlsx workbooks are read as the window reads them, whatever the case of
-// their extension, and the result file is named after the workbook.
+// .xlsx workbooks (and their macro-enabled and template kinds) are read as
+// the window reads them, whatever the case of their extension, and the
+// result file is named after the workbook.
 TEST_F(BatchTool, XlsxWorkbooksAreReadLikeXlsWorkbooks) {
   const fs::path book = Fixture("below-empty-rows-calc.xlsx", "xlsx");
   const ProgramRun run = Fit({"--points", book.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "0 0\n0 0\n3 30\n4 40\n5 50\n6 60\n7 70\n8 80\n");
 
-  const fs::path upper = dir_ / "data" / "PLAIN.XLSX";
-  fs::copy_file(fs::path(CORVAN_FIXTURES) / "xlsx" / "plain-gnumeric.xlsx", upper);
-  const ProgramRun fit = Fit({"--degree", "1", upper.string()});
-  ASSERT_EQ(fit.exitCode, 0) << fit.err;
-  EXPECT_TRUE(fs::exists(dir_ / "data" / "PLAIN-Result.txt"));
+  // Macro-enabled and template workbooks are the same package.
+  for (const char* name : {"PLAIN.XLSX", "macros.xlsm", "Template.XLTX", "macro template.xltm"}) {
+    const fs::path copy = dir_ / "data" / name;
+    fs::copy_file(fs::path(CORVAN_FIXTURES) / "xlsx" / "plain-gnumeric.xlsx", copy);
+    const ProgramRun fit = Fit({"--degree", "1", copy.string()});
+    ASSERT_EQ(fit.exitCode, 0) << name << ": " << fit.err;
+    EXPECT_TRUE(fs::exists(dir_ / "data" / (copy.stem().string() + "-Result.txt"))) << name;
+  }
 
   const ProgramRun damaged = Fit({"--points", Fixture("truncated.xlsx", "xlsx").string()});
   EXPECT_EQ(damaged.exitCode, 2);

@@ -127,7 +127,7 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
       {"second/noext", "1 2\n3 4\n5 6\n", nullptr},
       {"second/book.xls", "not read", nullptr},  // no workbook reader yet
       {"second/book.xlsx", "not read", nullptr},
-      {"second/book.xlsm", "not read", &workbook},  // other workbook kinds are not read
+      {"second/book.xlsb", "not read", &workbook},  // the binary workbook is not read
       {"second/book.xlsx.bak", "not read", &workbook},
       {"second/txt", "1 2\n3 4\n5 6\n", nullptr},
   };
@@ -155,7 +155,8 @@ TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
 }
 
 TEST_F(OpenChosenFileTest, WorkbookGoesToTheWorkbookReaderWithTheFullPath) {
-  for (const char* name : {"Book1.XLS", "book2.xlsx", "Book3.XlSx", "two.dots.XLSX"}) {
+  for (const char* name : {"Book1.XLS", "book2.xlsx", "Book3.XlSx", "two.dots.XLSX", "macros.xlsm",
+                           "Template.XLTX", "macro template.xltm"}) {
     FakeWorkbook workbook;
     state_.Cmd = corvan::CommandState{};
     host_.shown.clear();
