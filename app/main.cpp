@@ -1,16 +1,22 @@
 // The program: the application object, the main window and the event loop.
-// The exit code is 0 whatever happened, and the command line is not looked
-// at.
+// The exit code is 0 whatever happened.  The command line is looked at only
+// for the one file a file manager may hand over (StartFile.h).
+#include <QFile>
 #include <QIcon>
 #include <exception>
+#include <optional>
 
 #include "CorvanApplication.h"
 #include "QtDialogs.h"
 #include "QuietMessages.h"
+#include "StartFile.h"
 #include "Unit1.h"
 
-int main(int, char* argv[]) {
+int main(int argc, char* argv[]) {
   InstallQuietMessageHandler();
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QFile::decodeName(argv[i]);
+  const std::optional<QString> startFile = FileNamedAtStart(args);
   QtDialogs dialogs;
   // Qt would take options of its own from the command line (-qwindowtitle,
   // -reverse, -style and more) and rename or mirror the windows; it sees
@@ -31,6 +37,7 @@ int main(int, char* argv[]) {
     QApplication::setWindowIcon(icon);
     FrmMain = new TFrmMain(dialogs);
     FrmMain->show();
+    if (startFile) FrmMain->OpenSoon(*startFile);
     QApplication::exec();
   } catch (...) {
     app.ShowEscapedError(std::current_exception());

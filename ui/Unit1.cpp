@@ -371,15 +371,16 @@ void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
   if (DroppedFile(event->mimeData())) event->acceptProposedAction();
 }
 
-// The drag's source waits for the drop to finish, and the open command can
-// show a box or end the process: it runs from the event loop just after the
-// drop, as a menu click would, not inside it.
+void TFrmMain::OpenSoon(const QString& path) {
+  QMetaObject::invokeMethod(
+      this, [this, chosen = path] { OpenChosen(chosen); }, Qt::QueuedConnection);
+}
+
 void TFrmMain::dropEvent(QDropEvent* event) {
   const std::optional<QString> path = DroppedFile(event->mimeData());
   if (!path) return;
   event->acceptProposedAction();
-  QMetaObject::invokeMethod(
-      this, [this, chosen = *path] { OpenChosen(chosen); }, Qt::QueuedConnection);
+  OpenSoon(*path);
 }
 
 // A fit that fails raises its error to the top-level error display and

@@ -71,6 +71,13 @@ class TFrmMain : public QMainWindow {
   // Shows the check marks and greyed items of state.Cmd on the menu.
   void SyncCommandState();
 
+  // Opens path from the event loop, just after the event being handled, as
+  // a menu click would and as if chosen in the open dialog: for a drop,
+  // whose source waits for it to finish, and for the file named at start,
+  // once the window shows.  The open command can show a box or end the
+  // process, which it must not do inside either.
+  void OpenSoon(const QString& path);
+
   void FormCreate();
   // The settings-only layout: the chart panel hidden, outer size 400 x 145.
   void FormShow();

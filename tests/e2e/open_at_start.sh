@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The program started with one data file named, as a file manager's "Open
+# with" starts it (Exec=corvan %f), on a virtual X server with real input:
+# the window opens the file once it shows (the working folder moves to the
+# file's), and the fit command then works on it.
+#   open_at_start.sh PROGRAM FIXTURES
+set -euo pipefail
+if [[ "${3:-}" != "--inside" ]]; then
+  exec timeout -k 5 100 "$(dirname "$0")/virtual_screen.sh" "$0" "$@" --inside
+fi
+program=$1 fixtures=$2
+source "$(cd "$(dirname "$0")" && pwd)/desktop.sh"
+export QT_QPA_PLATFORM=xcb
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  stop_window_manager
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+start_window_manager
+
+mkdir "$work/start" "$work/数据"
+cp "$fixtures/lsq/syn13_exact_poly_deg3.txt" "$work/数据/sample.txt"
+cd "$work/start"
+"$program" ../数据/sample.txt &
+pid=$!
+main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
+wait_for 10 eval '[[ $(readlink "/proc/$pid/cwd") == "$work/数据" ]]' ||
+  fail "the file named at start was not opened"
+wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT after the open"
+
+# "文件" > "拟合并导出数据" > "多项式拟合": enabled only with data.
+open_file_menu
+keys Down Down Right Return
+wait_for 10 test -s "$work/数据/sample-Result.txt" || fail "no fit of the file named at start"
+echo "opened the file named at start and fitted it"
