@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""Draws Corvan's icon, measured points with a fitted curve through them,
-as 16x16 and 32x32 PNGs of 16 palette colours.  Run from this folder."""
+"""Draws Corvan's icon, measured points with a fitted curve through them:
+pixel by pixel as 16x16, 24x24 and 32x32 PNGs of 16 palette colours, where
+every pixel counts, and as the scalable corvan.svg of the same design, in
+the same 32-unit grid and colours.  The larger sizes (48 to 256) are that
+SVG rendered by rsvg-convert (librsvg2-bin), when it is there.  Run from
+this folder; the build only installs what this wrote."""
+import shutil
 import struct
+import subprocess
 import zlib
 
 PALETTE = [
@@ -65,5 +71,29 @@ def png(size, path):
                 + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-png(16, "corvan-16.png")
-png(32, "corvan-32.png")
+def svg(path):
+    def rgb(c):
+        return "#%02x%02x%02x" % PALETTE[c]
+    # The parabola of draw(): x = 5 + 25 t, y = 26 - 22 t^2, a quadratic
+    # Bezier curve whose control point lies below its end at x's middle.
+    dots = "".join(
+        '<circle cx="%g" cy="%g" r="1.5"/>' % (5 + 25 * t, 26 - 22 * t * t + dy)
+        for t, dy in ((0.2, -3), (0.45, 3), (0.7, -3), (0.9, 3)))
+    text = (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+        '<rect x="0.5" y="0.5" width="31" height="31" fill="%s" stroke="%s"/>\n'
+        '<path d="M4 3V29M3 27H29" fill="none" stroke="%s"/>\n'
+        '<path d="M5 26Q17.5 26 30 4" fill="none" stroke="%s" stroke-width="2"/>\n'
+        '<g fill="%s">%s</g>\n'
+        '</svg>\n') % (rgb(PAPER), rgb(FRAME), rgb(AXIS), rgb(CURVE), rgb(POINT), dots)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+for size in (16, 24, 32):
+    png(size, "corvan-%d.png" % size)
+svg("corvan.svg")
+if shutil.which("rsvg-convert"):
+    for size in (48, 64, 128, 256):
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size),
+                        "-o", "corvan-%d.png" % size, "corvan.svg"], check=True)

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick openbox x11-utils xclip
   libwmf-bin fonts-urw-base35
-  dpkg-dev file groff-base
+  dpkg-dev file groff-base appstream desktop-file-utils
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then

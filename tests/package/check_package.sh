@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a build tree, unpacks it into a scratch
 # folder and checks what a user gets: the programs as links in /usr/bin to
-# the private folder that also holds the solver library, the desktop entry,
-# the icons and the manual page, the run-time packages named in Depends, and
+# the private folder that also holds the solver library, the desktop entry
+# and the software centre's metainfo (both valid), the icons at every size,
+# the manual page, the run-time packages named in Depends, and
 # the unpacked batch tool fitting a fixture exactly as the build tree's does.
 #   check_package.sh BUILD_DIR DATA_FILE BUILD_TREE_CORVAN_FIT
 set -euo pipefail
@@ -32,10 +33,30 @@ for program in corvan corvan-fit; do
 done
 for file in usr/lib/corvan/libQuelmarDll.so usr/lib/corvan/libcorvan-fit-chart.so \
             usr/share/applications/corvan.desktop \
-            usr/share/icons/hicolor/16x16/apps/corvan.png \
-            usr/share/icons/hicolor/32x32/apps/corvan.png; do
+            usr/share/metainfo/org.example.corvan.metainfo.xml \
+            usr/share/icons/hicolor/scalable/apps/corvan.svg; do
   [[ -f $root/$file ]] || fail "no /$file"
 done
+# An icon at every size a launcher or a HiDPI dock asks for, each really of
+# its size, so that none is scaled up and blurred.
+for size in 16 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x$size/apps/corvan.png
+  [[ -f $icon ]] || fail "no ${size}x$size icon"
+  [[ $(identify -format '%wx%h' "$icon") == "${size}x$size" ]] ||
+    fail "the ${size}x$size icon is $(identify -format '%wx%h' "$icon")"
+done
+# What the software centre and the launcher read is valid without a hint:
+# an entry that opens the one file it is given, in one main category.
+validation=$(desktop-file-validate "$root/usr/share/applications/corvan.desktop" 2>&1) ||
+  fail "desktop-file-validate: $validation"
+[[ -z $validation ]] || fail "desktop-file-validate: $validation"
+grep -qx 'Exec=corvan %f' "$root/usr/share/applications/corvan.desktop" ||
+  fail "the desktop entry does not hand the program its file"
+appstreamcli validate --pedantic --no-net --explain \
+  "$root/usr/share/metainfo/org.example.corvan.metainfo.xml" >"$scratch/appstream.txt" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$scratch/appstream.txt")"
+grep -q 'Validation was successful\.$' "$scratch/appstream.txt" ||
+  fail "appstreamcli validate: $(cat "$scratch/appstream.txt")"
 compgen -G "$root/usr/share/man/man1/corvan-fit.1*" >/dev/null || fail "no manual page"
 
 # The same fit by the unpacked tool and by the build tree's: byte-identical
