@@ -89,8 +89,16 @@ answer_dialog() {
   xdotool type --delay 10 "$2"
   sleep 0.3
   shot "$3"
-  keys Return
-  wait_for 10 gone "$1" || fail "dialog \"$1\" still open"
+  # The dialog's Open button waits until its list has read the folder
+  # typed, and a Return before then does nothing; the completion list that
+  # shows once it has may take the next.  So a dialog still open is asked
+  # again, a few times at most.
+  local tries
+  for ((tries = 0; tries < 4; tries++)); do
+    keys Return
+    wait_for 5 gone "$1" && return 0
+  done
+  fail "dialog \"$1\" still open"
 }
 
 caption='Corvan\.exe   V1\.0'
