@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "BiffBuilder.h"
 #include "ExcelWorkbookReader.h"
 #include "OpenCommand.h"

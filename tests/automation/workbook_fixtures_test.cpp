@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "BiffStream.h"
 #include "ExcelWorkbookReader.h"
 #include "Texts.h"
