@@ -8,7 +8,7 @@
 #include <glib.h>
 
 #include "VariantConversion.h"
-#include "WorkbookFile.h"
+#include "XlsFile.h"
 #include "XlsxFile.h"
 
 namespace corvan::automation {
