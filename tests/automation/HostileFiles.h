@@ -17,6 +17,7 @@
 #include "BiffBuilder.h"
 #include "ExcelWorkbookReader.h"
 #include "OpenCommand.h"
+#include "ServerFactory.h"
 #include "Texts.h"
 
 namespace corvan::testing {

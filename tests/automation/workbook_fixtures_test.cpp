@@ -11,6 +11,7 @@
 #include "../support/RecordingHost.h"
 #include "BiffStream.h"
 #include "ExcelWorkbookReader.h"
+#include "ServerFactory.h"
 #include "Texts.h"
 
 namespace {
