@@ -12,28 +12,9 @@
 #include <cstdint>
 #include <span>
 
-#include "Automation.h"
-#include "SheetData.h"
+#include "WorkbookContents.h"
 
 namespace corvan::automation {
-
-// A file the server cannot open: not a workbook, damaged, truncated, of an
-// unsupported version, or protected by a password.
-class WorkbookFileError : public AutomationError {
- public:
-  using AutomationError::AutomationError;
-};
-
-struct WorkbookContents {
-  // False when the active sheet is a chart, a macro sheet or a module: it
-  // has no cells and no used range.
-  bool activeIsWorksheet = false;
-  SheetData activeSheet;
-  // The size of a sheet in the file's format, the bounds of Cells: 65536
-  // rows by 256 columns in an .xls workbook, 1048576 by 16384 in .xlsx.
-  uint32_t sheetRows = 65536;
-  uint32_t sheetColumns = 256;
-};
 
 // Parses the records of a workbook stream.  Throws WorkbookFileError.
 WorkbookContents ParseWorkbookStream(std::span<const uint8_t> stream);
