@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "ChartOrder.h"
 #include "InParts.h"
 #include "NumberFormat.h"
 #include "SumOfSquares.h"
@@ -21,17 +22,6 @@
 namespace corvan {
 
 namespace {
-
-// Whether point j comes before point i in chart order: ascending x, equal x
-// in data-set order.  A NaN x goes after every number, so that the order
-// stays a strict weak ordering whatever the data.
-bool ChartBefore(const float* x, size_t j, size_t i) {
-  const bool jNan = std::isnan(x[j]);
-  const bool iNan = std::isnan(x[i]);
-  if (jNan != iNan) return iNan;
-  if (!jNan && x[j] != x[i]) return x[j] < x[i];
-  return j < i;
-}
 
 // The smallest and the largest residual of the points begin .. end - 1
 // (end > begin), as a scan from the first of them meets them, and the first
