@@ -306,15 +306,20 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
     for (size_t c = 1; c < chunks; ++c) span.Join(x, spans[c]);
     a.WorstPoint = FindWorstPoint(x, n, span);
   }
-  a.FooterText = texts::kFooterStart;
-  a.FooterText += FormatFloat("#0.000000", s);
-  a.FooterText += a.Poor ? texts::kVerdictPoor : texts::kVerdictGood;
-  if (a.WorstPoint > 0) {
-    a.FooterText += texts::kDeleteHead;
-    a.FooterText += std::to_string(a.WorstPoint);
-    a.FooterText += texts::kDeleteTail;
-  }
+  a.FooterText = FooterLine(s, a.Poor, a.WorstPoint);
   return a;
+}
+
+std::string FooterLine(float stdDev, bool poor, int32_t worstPoint) {
+  std::string line = texts::kFooterStart;
+  line += FormatFloat("#0.000000", stdDev);
+  line += poor ? texts::kVerdictPoor : texts::kVerdictGood;
+  if (worstPoint > 0) {
+    line += texts::kDeleteHead;
+    line += std::to_string(worstPoint);
+    line += texts::kDeleteTail;
+  }
+  return line;
 }
 
 }  // namespace corvan
