@@ -9,12 +9,9 @@
 #include <memory>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include "ChartOrder.h"
 #include "InParts.h"
+#include "LargePages.h"
 #include "NumberFormat.h"
 #include "SumOfSquares.h"
 #include "Texts.h"
@@ -167,15 +164,7 @@ int32_t FindWorstPoint(const float* x, size_t n, const ResidualSpan& span) {
 template <class Column>
 void MakeRoom(Column& values, size_t n) {
   values.reserve(n);
-#ifdef __linux__
-  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-  const auto first = reinterpret_cast<uintptr_t>(values.data());
-  const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (first + n * sizeof(typename Column::value_type)) & ~(kLargePage - 1);
-  if (end > begin) {
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
-  }
-#endif
+  AdviseLargePages(values.data(), n * sizeof(typename Column::value_type));
   values.resize(n);
 }
 
