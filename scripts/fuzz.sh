@@ -15,7 +15,14 @@ seconds=${FUZZ_SECONDS:-75}
 scripts/deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVAN_FUZZ=ON -DCORVAN_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz -j"$(nproc)"
+cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz core_tests -j"$(nproc)"
+
+# The reader and the assessment promise the same bits whichever compiler
+# builds them: their equivalence tests, which the gcc tree runs in ctest,
+# run here as clang builds them.
+echo "== core equivalence tests (clang)"
+build-fuzz/bin/core_tests \
+  --gtest_filter='TextReaderEquivalence.*:AssessFitEquivalence.*:PolynomialValues.*:AddSquares.*:PlainDecimal.*'
 
 # The reference text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
 # with memset instead of a new mapping makes the target several times
