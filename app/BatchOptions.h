@@ -44,7 +44,8 @@ struct BatchOptions {
   std::string precisionText = kInitialPrecision;
   std::string dataFile;
   std::string chartFile;  // empty: no chart
-  ChartFormat chartFormat = ChartFormat::None;  // chartFile's, set by ParseBatchOptions
+  // chartFile's format, read once by ParseBatchOptions.
+  ChartFormat chartFormat = ChartFormat::None;
   bool residuals = false;
   bool help = false;     // --help or -h: print the help, nothing else
   bool version = false;  // --version: print the version, nothing else
