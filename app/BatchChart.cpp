@@ -1,7 +1,6 @@
 #include "BatchChart.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <type_traits>
 
@@ -23,15 +22,20 @@ int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char
   chart.ShowFit(drawn, nullptr);
   if (options.residuals) chart.ShowResidualsView(nullptr);
   const QString path = QString::fromLocal8Bit(options.chartFile.c_str());
-  const QString type = QFileInfo(path).suffix().toLower();
-  if (type == "wmf") {
-    chart.SaveMetafile(path);
-  } else if (type == "png") {
-    chart.SavePng(path);
-  } else if (type == "svg") {
-    chart.SaveSvg(path);
-  } else {
-    chart.SavePdf(path);  // the options admit no other type
+  switch (options.chartFormat) {
+    case ChartFormat::Wmf:
+      chart.SaveMetafile(path);
+      break;
+    case ChartFormat::Png:
+      chart.SavePng(path);
+      break;
+    case ChartFormat::Svg:
+      chart.SaveSvg(path);
+      break;
+    case ChartFormat::Pdf:
+    case ChartFormat::None:  // the options admit no chart file without a format
+      chart.SavePdf(path);
+      break;
   }
   return 0;
 }

@@ -11,24 +11,20 @@
 
 namespace corvan {
 
-namespace {
-
-// The extension of a chart file, lower-cased: it picks the picture format.
-std::string ChartType(const std::string& path) {
+ChartFormat ChartFormatOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return ChartFormat::None;
+  }
   std::string type = path.substr(dot + 1);
   std::transform(type.begin(), type.end(), type.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return type;
-}
-
-}  // namespace
-
-bool IsChartType(const std::string& path) {
-  const std::string type = ChartType(path);
-  return type == "wmf" || type == "png" || type == "svg" || type == "pdf";
+  if (type == "wmf") return ChartFormat::Wmf;
+  if (type == "png") return ChartFormat::Png;
+  if (type == "svg") return ChartFormat::Svg;
+  if (type == "pdf") return ChartFormat::Pdf;
+  return ChartFormat::None;
 }
 
 bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& options,
@@ -97,7 +93,8 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
     problem = "--points fits nothing: it takes no fit or chart options";
     return false;
   }
-  if (!options.chartFile.empty() && !IsChartType(options.chartFile)) {
+  if (!options.chartFile.empty()) options.chartFormat = ChartFormatOf(options.chartFile);
+  if (!options.chartFile.empty() && options.chartFormat == ChartFormat::None) {
     problem = options.chartFile + ": the chart is written as .wmf, .png, .svg or .pdf";
     return false;
   }

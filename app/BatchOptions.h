@@ -32,6 +32,10 @@ inline constexpr char kBatchHelp[] =
     "\n"
     "Exit status: 0 success, 2 a data error, 1 anything else.\n";
 
+// The picture formats the chart is saved in, named by the chart file's
+// extension.
+enum class ChartFormat { None, Wmf, Png, Svg, Pdf };
+
 struct BatchOptions {
   enum class Mode { Polynomial, PowerLaw, Points };
   Mode mode = Mode::Polynomial;
@@ -40,14 +44,16 @@ struct BatchOptions {
   std::string precisionText = kInitialPrecision;
   std::string dataFile;
   std::string chartFile;  // empty: no chart
+  // chartFile's format, read once by ParseBatchOptions.
+  ChartFormat chartFormat = ChartFormat::None;
   bool residuals = false;
   bool help = false;     // --help or -h: print the help, nothing else
   bool version = false;  // --version: print the version, nothing else
 };
 
-// Whether path names a picture format the chart is saved in (by its
-// extension, without regard to case).
-bool IsChartType(const std::string& path);
+// The picture format path names by its extension, without regard to case;
+// None for any other extension or none.
+ChartFormat ChartFormatOf(const std::string& path);
 
 // Fills options from args (without the program name).  Returns false, with
 // problem saying why, on an unknown option, a missing value, a second data

@@ -12,6 +12,7 @@
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
 #include "OpenCommand.h"
+#include "ServerFactory.h"
 #include "Settings.h"
 #include "StartFolder.h"
 #include "Texts.h"

@@ -69,4 +69,19 @@ class AutoRef {
   std::shared_ptr<AutomationObject> object_;
 };
 
+// Where the workbook reader gets its automation server from.  The reader
+// names the server by its class name and gets an application object; which
+// server stands behind the name is the factory's choice, so that a build
+// for another platform can put a real spreadsheet program there and tests
+// can put a recording one.
+inline constexpr char kExcelApplication[] = "Excel.Application";
+
+class AutomationFactory {
+ public:
+  virtual ~AutomationFactory() = default;
+  // A new application object of the class named progId.  Throws
+  // AutomationError when no server of that name can be started.
+  virtual std::shared_ptr<AutomationObject> CreateObject(const std::string& progId) = 0;
+};
+
 }  // namespace corvan::automation

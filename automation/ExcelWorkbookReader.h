@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ServerFactory.h"
+#include "Automation.h"
 #include "VariantConversion.h"
 #include "WorkbookReader.h"
 

@@ -8,11 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <vector>
 
+#include "ChartOrder.h"
 #include "ChartTicker.h"
-#include "InParts.h"
 #include "InfoBackground.h"
 #include "Texts.h"
 
@@ -61,28 +60,6 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
   series->SetSeriesColour(colour);
   series->SetLineVisible(line);
   series->SetArrowLength(arrowLength);
-}
-
-// The draw command's points in the order the series hold them: ascending
-// x, equal x (and NaN, last) in data-set order.  Empty when they come so
-// already, as a data set usually does.
-std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
-  std::vector<int32_t> order;
-  // Whether they do is asked of millions of points: a part on each core.
-  const size_t n = size_t(std::max(count, 0));
-  const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-  std::vector<char> ordered(parts);
-  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-    size_t i = std::max<size_t>(begin, 1);
-    while (i < end && !ChartSeries::KeyLess(x[i], x[i - 1])) ++i;
-    ordered[part] = i >= end;
-  });
-  if (std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; })) return order;
-  order.resize(size_t(count));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [x](int32_t a, int32_t b) { return ChartSeries::KeyLess(x[a], x[b]); });
-  return order;
 }
 
 // values[i] for the count points, in the order ChartOrder gave.
@@ -147,7 +124,7 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const int32_t count = std::max(drawn.NumPoints, 0);
   Q_ASSERT(fit.Fitted.size() >= size_t(count));
   Q_ASSERT(fit.Residuals.size() >= size_t(count));
-  const std::vector<int32_t> order = ChartOrder(drawn.X, count);
+  const std::vector<int32_t> order = corvan::ChartOrder(drawn.X, count);
   const ChartKeys x = order.empty() && drawn.Points
                           ? ChartKeys(drawn.Points, drawn.X, size_t(count))
                           : ChartKeys(Gather<float>(drawn.X, order, count));

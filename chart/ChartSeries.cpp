@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "ChartOrder.h"
 #include "InParts.h"
 #include "InfoBackground.h"
 #include "NumberFormat.h"
@@ -30,9 +31,7 @@ QString MarkText(double value) {
 
 }  // namespace
 
-// Ascending x with NaN after every number, so that the order stays a strict
-// weak ordering whatever the data hold.
-bool ChartSeries::KeyLess(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+bool ChartSeries::KeyLess(double a, double b) { return corvan::ChartKeyLess(a, b); }
 
 ChartSeries::ChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPGraph(keyAxis, valueAxis), marksFont_(QStringLiteral("Arial")) {

@@ -55,7 +55,8 @@ class ChartSeries : public QCPGraph {
   // held order (ascending, NaN last) and as long as y.  The series keeps
   // the columns themselves, which other series may share.
   void SetColumns(ChartKeys x, ChartValues y, const QColor& colour);
-  // Whether x before y in the held order.
+  // Whether x before y in the held order, which is chart order
+  // (ChartOrder.h) with equal keys kept as they came.
   static bool KeyLess(double x, double y);
   // An inactive series keeps its points and is not drawn.
   void SetActive(bool active);

@@ -15,7 +15,18 @@ seconds=${FUZZ_SECONDS:-75}
 scripts/deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVAN_FUZZ=ON -DCORVAN_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz -j"$(nproc)"
+cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz core_tests -j"$(nproc)"
+
+# The reader and the assessment promise the same bits whichever compiler
+# builds them: their equivalence tests, which the gcc tree runs in ctest,
+# run here as clang builds them.  Two are left out.  Where y is a
+# signalling NaN and the fitted value a quiet one, the reference forms the
+# residual as the compiler arranges (long double)y - f: gcc's code keeps
+# the fitted value's NaN, as the assessment's fixed x87 instructions do,
+# clang's widens y first and keeps y's.  The reference is the one that
+# moves with the compiler there, not the assessment.
+echo "== core equivalence tests (clang)"
+build-fuzz/bin/core_tests --gtest_filter='TextReaderEquivalence.*:AssessFitEquivalence.*:PolynomialValues.*:AddSquares.*:PlainDecimal.*:-AssessFitEquivalence.PolynomialOfEveryDegreeMatchesTheFirstAssessment:AssessFitEquivalence.JudgementAloneAcrossItsRingMatchesTheFirstAssessment'
 
 # The reference text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
 # with memset instead of a new mapping makes the target several times

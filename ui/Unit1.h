@@ -10,6 +10,7 @@
 #include "ExcelWorkbookReader.h"
 #include "LibrarySolverLoader.h"
 #include "QtUiHost.h"
+#include "ServerFactory.h"
 #include "WindowFrame.h"
 #include "WindowState.h"
 #include "WorkbookReader.h"

@@ -71,7 +71,6 @@ int WmfRecordStream::CreateObject(char* record) {
     return -1;
   }
   Append(record);
-  ++liveObjects_;
   // The table counts from 1, the file from 0.
   tableSize_ = qMax(tableSize_, int(handles_->table->peak));
   return int(slot) - 1;
@@ -81,7 +80,6 @@ void WmfRecordStream::DeleteObject(int handle) {
   if (handle < 0 || handles_->table == nullptr) return;
   std::uint32_t slot = std::uint32_t(handle);
   Append(wdeleteobject_set(&slot, handles_->table));
-  --liveObjects_;
 }
 
 QByteArray WmfRecordStream::Finish() {

@@ -32,10 +32,6 @@ class WmfRecordStream {
   // Appends the record that frees slot handle of the object table.
   void DeleteObject(int handle);
 
-  // Objects created and not yet deleted.
-  int LiveObjects() const { return liveObjects_; }
-  bool Failed() const { return failed_; }
-
   // Appends the end-of-file record, fills in the header and returns the
   // whole file; empty when any record failed.
   QByteArray Finish();
@@ -47,7 +43,6 @@ class WmfRecordStream {
 
   QByteArray bytes_;
   std::uint32_t largestRecordWords_ = 0;
-  int liveObjects_ = 0;
   int tableSize_ = 0;
   bool failed_ = false;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ExcelWorkbookReader.h"
+#include "ServerFactory.h"
 
 namespace {
 

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "BiffBuilder.h"
 #include "ExcelWorkbookReader.h"
 #include "OpenCommand.h"
+#include "ServerFactory.h"
 #include "Texts.h"
 
 namespace corvan::testing {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "BiffBuilder.h"
 #include "CompoundBuilder.h"
 #include "ExcelWorkbookReader.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "ExcelWorkbookReader.h"
 #include "RecordingServer.h"
 

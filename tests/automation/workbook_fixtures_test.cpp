@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "BiffStream.h"
 #include "ExcelWorkbookReader.h"
+#include "ServerFactory.h"
 #include "Texts.h"
 
 namespace {

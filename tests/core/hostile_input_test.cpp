@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "NumberScanner.h"
 #include "OpenCommand.h"
 #include "TextReader.h"

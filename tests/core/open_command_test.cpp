@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "OpenCommand.h"
 #include "Texts.h"
 

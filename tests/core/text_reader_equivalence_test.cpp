@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "Errors.h"
 #include "ReferenceTextReader.h"
 #include "TextReader.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "Errors.h"
 #include "NumberScanner.h"
 #include "TextReader.h"

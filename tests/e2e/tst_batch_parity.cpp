@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "CorvanTestMain.h"
+#include "ReadAll.h"
 #include "Texts.h"
 #include "Unit1.h"
 
@@ -53,11 +54,6 @@ void RemoveResultFiles(const QString& folder) {
   for (const QString& name : dir.entryList({QStringLiteral("*-Result.txt")}, QDir::Files)) {
     dir.remove(name);
   }
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace

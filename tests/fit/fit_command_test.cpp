@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "Errors.h"
 #include "LibrarySolverLoader.h"
 #include "ResultFile.h"
 #include "Texts.h"
-#include "library_paths.h"
-#include "working_folder.h"
+#include "../support/library_paths.h"
+#include "../support/working_folder.h"
 
 namespace corvan {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "library_paths.h"
+#include "../support/library_paths.h"
 
 namespace corvan {
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "Assessment.h"
 #include "FitCommand.h"
 #include "LibrarySolverLoader.h"
 #include "ResultFile.h"
-#include "working_folder.h"
+#include "../support/working_folder.h"
 
 namespace corvan {
 namespace {

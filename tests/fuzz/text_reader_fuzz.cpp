@@ -28,7 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../RecordingHost.h"
+#include "../support/RecordingHost.h"
 #include "Errors.h"
 #include "NumberScanner.h"
 #include "ReferenceTextReader.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "WorkbookFile.h"
+#include "XlsFile.h"
 
 namespace {
 

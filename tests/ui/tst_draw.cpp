@@ -22,6 +22,7 @@
 #include "ChartPanel.h"
 #include "CorvanTestMain.h"
 #include "QtDialogs.h"
+#include "ReadAll.h"
 #include "Texts.h"
 #include "Unit1.h"
 #include "WindowTest.h"
@@ -44,11 +45,6 @@ const QByteArray kPlaceableKey("\xD7\xCD\xC6\x9A", 4);
 void Give(QAction* item) {
   QMetaObject::invokeMethod(item, &QAction::trigger, Qt::QueuedConnection);
   QCoreApplication::sendPostedEvents(item, QEvent::MetaCall);
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A series' points in the order it holds them, each with its colour.

@@ -19,6 +19,7 @@
 
 #include "CorvanTestMain.h"
 #include "LibrarySolverLoader.h"
+#include "ReadAll.h"
 #include "Texts.h"
 #include "Unit1.h"
 #include "WindowTest.h"
@@ -54,11 +55,6 @@ const QByteArray kRootOfPowersOfFour = "1 1\n4 2\n16 4\n64 8\n";
 void Give(QAction* item) {
   QMetaObject::invokeMethod(item, &QAction::trigger, Qt::QueuedConnection);
   QCoreApplication::sendPostedEvents(item, QEvent::MetaCall);
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QList<float> Values(const float* values, int count) { return QList<float>(values, values + count); }

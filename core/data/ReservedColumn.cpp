@@ -8,6 +8,8 @@
 
 #include <sys/mman.h>
 
+#include "LargePages.h"
+
 namespace corvan {
 
 namespace {
@@ -32,7 +34,7 @@ ReservedColumn::ReservedColumn(size_t capacity)
       ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (range == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<float*>(range);
-  ::madvise(range, bytes_, MADV_HUGEPAGE);
+  AdviseLargePages(range, bytes_);
 }
 
 ReservedColumn::~ReservedColumn() {

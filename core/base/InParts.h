@@ -1,5 +1,11 @@
 // Work spread over the cores by threads that live only inside one call:
 // nothing runs once the call has returned.
+//
+// One of two fan-outs.  This one splits a range of indices and carries what
+// a part throws back to the caller, which the assessment and the chart
+// need; its threads have the system's default stacks.  RunInParallel.h runs
+// a list of jobs that never throw on threads with small stacks, which the
+// reader needs so that its threads start under an address-space limit.
 #pragma once
 
 #include <algorithm>

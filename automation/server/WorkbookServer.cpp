@@ -7,7 +7,7 @@
 
 #include "VariantConversion.h"
 #include "WorkbookReader.h"
-#include "WorkbookFile.h"
+#include "XlsFile.h"
 #include "XlsxFile.h"
 
 namespace corvan::automation {

@@ -51,4 +51,11 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
                         const float* coef, int32_t mmax,
                         AssessedColumns columns = AssessedColumns::Keep);
 
+// The footer line (UTF-8) of a fit judged so: the standard deviation as
+// "#0.000000", the verdict, and the point advised for deletion when
+// worstPoint > 0.  The reference assessment composes its footer here too,
+// so that comparing the two checks the numbers, with the sentence written
+// once.
+std::string FooterLine(float stdDev, bool poor, int32_t worstPoint);
+
 }  // namespace corvan

@@ -1,16 +1,10 @@
-// Reads the workbook stream of an .xls file: BIFF8 ("Workbook" stream) and
-// BIFF5/BIFF7 ("Book" stream) records.  Only what the workbook server
-// answers is kept: which sheet is active and the cells of that sheet.
-//
-// The stream comes from a file the user picked and may be damaged or built
-// to harm: every length and offset is checked against the stream before it
-// is used, nothing is allocated from a count in the file beyond what the
-// stream's own bytes can hold, and every loop advances through the stream.
+// What a workbook file gives the server, whichever its format: which sheet
+// is active and the cells of that sheet, or the error that says why the file
+// cannot be read.  The .xls and the .xlsx reader both answer in these terms,
+// so that the server never asks which format it holds.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "Automation.h"
 #include "SheetData.h"
@@ -34,8 +28,5 @@ struct WorkbookContents {
   uint32_t sheetRows = 65536;
   uint32_t sheetColumns = 256;
 };
-
-// Parses the records of a workbook stream.  Throws WorkbookFileError.
-WorkbookContents ParseWorkbookStream(std::span<const uint8_t> stream);
 
 }  // namespace corvan::automation

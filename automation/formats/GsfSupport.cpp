@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "BiffStream.h"
+#include "WorkbookContents.h"
 
 namespace corvan::automation {
 

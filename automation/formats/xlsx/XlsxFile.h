@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "BiffStream.h"
+#include "WorkbookContents.h"
 
 namespace corvan::automation {
 

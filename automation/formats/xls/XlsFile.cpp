@@ -1,4 +1,4 @@
-#include "WorkbookFile.h"
+#include "XlsFile.h"
 
 #include <vector>
 

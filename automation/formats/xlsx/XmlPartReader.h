@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "BiffStream.h"
+#include "WorkbookContents.h"
 
 using xmlTextReaderPtr = struct _xmlTextReader*;
 

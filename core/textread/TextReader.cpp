@@ -6,9 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "Errors.h"
+#include "LargePages.h"
 #include "PairLoad.h"
 #include "PiecedRead.h"
 #include "RunInParallel.h"
@@ -31,18 +30,6 @@ size_t ChunkSizeFor(const TextReadLayout& layout, off_t size) {
   return std::min(layout.chunkSize, static_cast<size_t>(std::max<off_t>(size, 1)));
 }
 
-// The converting pass writes each column whole, front to back: in large
-// pages that costs one fault per 2 MiB instead of one per 4 KiB.  Only whole
-// large pages inside the column are asked for, so nothing beyond it grows;
-// where the system has no large pages the hint changes nothing.
-void PreferLargePages(float* column, int64_t count) {
-  constexpr uintptr_t kLargePage = uintptr_t{1} << 21;
-  const uintptr_t begin =
-      (reinterpret_cast<uintptr_t>(column) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = reinterpret_cast<uintptr_t>(column + count) & ~(kLargePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // Both passes over the same parts, each part on its own thread.  The
 // failures of a part after one that ended at a Ctrl-Z do not count: the
 // file ended before them.
@@ -60,8 +47,10 @@ class PartedRead {
   }
 
   void Convert(int fd, float* x, float* y, int64_t numbers) {
-    PreferLargePages(x, numbers / 2);
-    PreferLargePages(y, numbers / 2);
+    // Each column is written whole, front to back: in large pages that
+    // costs one fault per 2 MiB instead of one per 4 KiB.
+    AdviseLargePages(x, size_t(numbers / 2) * sizeof(float));
+    AdviseLargePages(y, size_t(numbers / 2) * sizeof(float));
     RunEach([&](size_t i) {
       ConvertStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_, x, y, firsts_[i],
                      numbers_[i]);

@@ -7,9 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "NumberFormat.h"
-#include "Texts.h"
-
 namespace corvan {
 
 namespace {
@@ -127,14 +124,7 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
   a.Residuals = ValueColumn(
       std::make_shared<const DoubleColumn>(residualValues.begin(), residualValues.end()));
 
-  a.FooterText = texts::kFooterStart;
-  a.FooterText += FormatFloat("#0.000000", s);
-  a.FooterText += a.Poor ? texts::kVerdictPoor : texts::kVerdictGood;
-  if (a.WorstPoint > 0) {
-    a.FooterText += texts::kDeleteHead;
-    a.FooterText += std::to_string(a.WorstPoint);
-    a.FooterText += texts::kDeleteTail;
-  }
+  a.FooterText = FooterLine(s, a.Poor, a.WorstPoint);
   return a;
 }
 

@@ -12,6 +12,15 @@ namespace corvan {
 // From this size on a column is worth a mapping of its own.
 constexpr size_t kLargePagesFrom = size_t{4} << 20;
 
+// The large page of the processors the program runs on.
+constexpr size_t kLargePageBytes = size_t{2} << 20;
+
+// Asks for large pages where [begin, begin + bytes) is first written.  Only
+// the whole large pages inside the range are asked for, so that nothing
+// beyond it grows.  A hint only: where the system has no large pages it
+// changes nothing, and it never fails.
+void AdviseLargePages(void* begin, size_t bytes) noexcept;
+
 // Maps bytes (> 0) of zeroed, writable memory.  Throws std::bad_alloc when
 // the system grants no such range.
 void* MapLargePages(size_t bytes);

@@ -9,11 +9,9 @@
 #include <memory>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
+#include "ChartOrder.h"
 #include "InParts.h"
+#include "LargePages.h"
 #include "NumberFormat.h"
 #include "SumOfSquares.h"
 #include "Texts.h"
@@ -21,17 +19,6 @@
 namespace corvan {
 
 namespace {
-
-// Whether point j comes before point i in chart order: ascending x, equal x
-// in data-set order.  A NaN x goes after every number, so that the order
-// stays a strict weak ordering whatever the data.
-bool ChartBefore(const float* x, size_t j, size_t i) {
-  const bool jNan = std::isnan(x[j]);
-  const bool iNan = std::isnan(x[i]);
-  if (jNan != iNan) return iNan;
-  if (!jNan && x[j] != x[i]) return x[j] < x[i];
-  return j < i;
-}
 
 // The smallest and the largest residual of the points begin .. end - 1
 // (end > begin), as a scan from the first of them meets them, and the first
@@ -177,15 +164,7 @@ int32_t FindWorstPoint(const float* x, size_t n, const ResidualSpan& span) {
 template <class Column>
 void MakeRoom(Column& values, size_t n) {
   values.reserve(n);
-#ifdef __linux__
-  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-  const auto first = reinterpret_cast<uintptr_t>(values.data());
-  const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (first + n * sizeof(typename Column::value_type)) & ~(kLargePage - 1);
-  if (end > begin) {
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
-  }
-#endif
+  AdviseLargePages(values.data(), n * sizeof(typename Column::value_type));
   values.resize(n);
 }
 
@@ -316,15 +295,20 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
     for (size_t c = 1; c < chunks; ++c) span.Join(x, spans[c]);
     a.WorstPoint = FindWorstPoint(x, n, span);
   }
-  a.FooterText = texts::kFooterStart;
-  a.FooterText += FormatFloat("#0.000000", s);
-  a.FooterText += a.Poor ? texts::kVerdictPoor : texts::kVerdictGood;
-  if (a.WorstPoint > 0) {
-    a.FooterText += texts::kDeleteHead;
-    a.FooterText += std::to_string(a.WorstPoint);
-    a.FooterText += texts::kDeleteTail;
-  }
+  a.FooterText = FooterLine(s, a.Poor, a.WorstPoint);
   return a;
+}
+
+std::string FooterLine(float stdDev, bool poor, int32_t worstPoint) {
+  std::string line = texts::kFooterStart;
+  line += FormatFloat("#0.000000", stdDev);
+  line += poor ? texts::kVerdictPoor : texts::kVerdictGood;
+  if (worstPoint > 0) {
+    line += texts::kDeleteHead;
+    line += std::to_string(worstPoint);
+    line += texts::kDeleteTail;
+  }
+  return line;
 }
 
 }  // namespace corvan
