@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VariantConversion.h"
-#include "WorkbookReader.h"
+#include "WorkbookFormat.h"
 #include "XlsFile.h"
 #include "XlsxFile.h"
 

@@ -5,6 +5,7 @@
 
 #include "TextReader.h"
 #include "Texts.h"
+#include "WorkbookFormat.h"
 
 namespace corvan {
 
