@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace corvan {
 
@@ -22,6 +23,33 @@ std::string ChartType(const std::string& path) {
   std::transform(type.begin(), type.end(), type.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return type;
+}
+
+// The name of path without its folder and its last "." and what follows
+// (a leading "." is part of the name).
+std::string StemOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Two data files must not overwrite each other's chart: a script that gets
+// one chart for two fits has lost one without a word.
+bool DistinctCharts(const BatchOptions& options, std::string& problem) {
+  if (options.dataFiles.size() < 2) return true;
+  std::vector<std::pair<std::string, const std::string*>> stems;
+  for (const std::string& file : options.dataFiles) stems.emplace_back(StemOf(file), &file);
+  std::stable_sort(stems.begin(), stems.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 1; i < stems.size(); ++i) {
+    if (stems[i].first == stems[i - 1].first) {
+      problem = *stems[i - 1].second + " and " + *stems[i].second + " would both be charted to " +
+                ChartFileFor(options, *stems[i].second);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -67,25 +95,19 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
       if (!value(options.chartFile)) return false;
     } else if (a == "--residuals") {
       options.residuals = true;
+    } else if (a == "--json") {
+      options.json = true;
     } else if (a == "--") {
-      for (++i; i < args.size(); ++i) {
-        if (!options.dataFile.empty()) {
-          problem = "only one data file";
-          return false;
-        }
-        options.dataFile = args[i];
-      }
+      options.dataFiles.insert(options.dataFiles.end(), args.begin() + i + 1, args.end());
+      break;
     } else if (a.size() > 1 && a[0] == '-') {
       problem = "unknown option " + a;
       return false;
-    } else if (!options.dataFile.empty()) {
-      problem = "only one data file";
-      return false;
     } else {
-      options.dataFile = a;
+      options.dataFiles.push_back(a);
     }
   }
-  if (options.dataFile.empty()) {
+  if (options.dataFiles.empty()) {
     problem = "no data file";
     return false;
   }
@@ -97,6 +119,14 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
     problem = "--points fits nothing: it takes no fit or chart options";
     return false;
   }
+  if (pointsGiven && options.json) {
+    problem = "--points prints no JSON: --json goes with a fit";
+    return false;
+  }
+  if (pointsGiven && options.dataFiles.size() > 1) {
+    problem = "--points takes one data file";
+    return false;
+  }
   if (!options.chartFile.empty() && !IsChartType(options.chartFile)) {
     problem = options.chartFile + ": the chart is written as .wmf, .png, .svg or .pdf";
     return false;
@@ -105,6 +135,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
     problem = "--residuals goes with --chart";
     return false;
   }
+  if (!options.chartFile.empty() && !DistinctCharts(options, problem)) return false;
   options.mode = pointsGiven  ? BatchOptions::Mode::Points
                  : powerGiven ? BatchOptions::Mode::PowerLaw
                               : BatchOptions::Mode::Polynomial;
@@ -112,7 +143,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
 }
 
 bool ResolveAgainstCaller(BatchOptions& options, std::string& problem) {
-  std::string* const paths[] = {&options.dataFile, &options.chartFile};
+  options.dataPaths = options.dataFiles;
+  std::vector<std::string*> paths;
+  for (std::string& path : options.dataPaths) paths.push_back(&path);
+  paths.push_back(&options.chartFile);
   std::unique_ptr<char, decltype(&std::free)> folder(nullptr, &std::free);
   for (std::string* path : paths) {
     if (path->empty() || path->front() == '/') continue;
@@ -128,6 +162,14 @@ bool ResolveAgainstCaller(BatchOptions& options, std::string& problem) {
     *path = absolute.append(*path);
   }
   return true;
+}
+
+std::string ChartFileFor(const BatchOptions& options, const std::string& dataFile) {
+  if (options.chartFile.empty() || options.dataFiles.size() < 2) return options.chartFile;
+  const std::string& chart = options.chartFile;
+  // IsChartType has seen to it that the name has an extension.
+  const size_t dot = chart.find_last_of('.');
+  return chart.substr(0, dot) + "-" + StemOf(dataFile) + chart.substr(dot);
 }
 
 }  // namespace corvan
