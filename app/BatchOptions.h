@@ -79,9 +79,4 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
 // folder is gone.
 bool ResolveAgainstCaller(BatchOptions& options, std::string& problem);
 
-// The chart saved for dataFile: options.chartFile itself when the run takes
-// one data file, else DIR/NAME-DATASTEM.EXT for a chart DIR/NAME.EXT, as
-// kBatchHelp says.  Empty without a chart.
-std::string ChartFileFor(const BatchOptions& options, const std::string& dataFile);
-
 }  // namespace corvan

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BatchChart.h"
+#include "BatchChartNames.h"
 #include "BatchJson.h"
 #include "DrawCommand.h"
 #include "Errors.h"
