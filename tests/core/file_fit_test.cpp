@@ -33,13 +33,27 @@ class FakeSolver : public corvan::SolverLoader {
   bool loads = true;
 };
 
-TEST(FitDataFile, EveryFailureIsAKindAndItsText) {
-  const fs::path saved = fs::current_path();
-  const fs::path root =
-      fs::temp_directory_path() /
-      ("corvan-file-fit-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+// A scratch folder; the working folder, which an open moves, is put back.
+class FitDataFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    const auto* test = ::testing::UnitTest::GetInstance();
+    root_ = fs::temp_directory_path() / ("corvan-file-fit-" + std::to_string(test->random_seed()) +
+                                         "-" + test->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    fs::remove_all(root_);
+  }
+
+  fs::path saved_;
+  fs::path root_;
+};
+
+TEST_F(FitDataFileTest, EveryFailureIsAKindAndItsText) {
   const struct {
     const char* name;
     const char* content;  // nullptr: no such file
@@ -64,7 +78,7 @@ TEST(FitDataFile, EveryFailureIsAKindAndItsText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path folder = root / c.name;
+    const fs::path folder = root_ / c.name;
     fs::create_directories(folder);
     const fs::path data = folder / "d.txt";
     if (c.content) std::ofstream(data) << c.content;
@@ -93,18 +107,11 @@ TEST(FitDataFile, EveryFailureIsAKindAndItsText) {
       EXPECT_TRUE(fs::is_regular_file(folder / "d-Result.txt"));
     }
   }
-  fs::current_path(saved);
-  fs::remove_all(root);
 }
 
 // Loading alone: the data set, and neither fit nor result file.
-TEST(FitDataFile, WithoutAFitOnlyLoads) {
-  const fs::path saved = fs::current_path();
-  const fs::path root =
-      fs::temp_directory_path() /
-      ("corvan-file-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::create_directories(root);
-  std::ofstream(root / "d.txt") << "1 3 2 5 3 7";
+TEST_F(FitDataFileTest, WithoutAFitOnlyLoads) {
+  std::ofstream(root_ / "d.txt") << "1 3 2 5 3 7";
   corvan::WindowState state;
   ASSERT_TRUE(corvan::TakeHighestPower(state, "1"));
   RecordingHost host;
@@ -112,14 +119,12 @@ TEST(FitDataFile, WithoutAFitOnlyLoads) {
   corvan::FileFitRequest request;
   request.fit = false;
   const corvan::FileFit fit =
-      corvan::FitDataFile(state, host, nullptr, solver, (root / "d.txt").string(), request);
+      corvan::FitDataFile(state, host, nullptr, solver, (root_ / "d.txt").string(), request);
   EXPECT_EQ(fit.Failure, FileFailure::None);
   EXPECT_FALSE(fit.Drawn.has_value());
   EXPECT_EQ(state.NumPoints, 3);
-  EXPECT_FALSE(fs::exists(root / "d-Result.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "d-Result.txt"));
   EXPECT_TRUE(host.shown.empty());
-  fs::current_path(saved);
-  fs::remove_all(root);
 }
 
 }  // namespace
