@@ -5,10 +5,12 @@
 
 namespace corvan {
 
-void BatchHost::ShowNotice(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void BatchHost::ShowNotice(const std::string& text) {
+  std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.c_str());
+}
 
 void BatchHost::ShowErrorBox(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.c_str());
 }
 
 // Only fatal data errors end a command's process (too few points, a damaged

@@ -14,6 +14,10 @@ inline constexpr int kBatchOtherError = 1;
 
 class BatchHost : public UiHost {
  public:
+  // Goes before every text: in a run over several data files, the file's
+  // name and ": ", so that each message can be told apart.
+  std::string prefix;
+
   void ShowNotice(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   [[noreturn]] void EndProcess(int code) override;

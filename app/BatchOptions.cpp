@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "BatchChartNames.h"
+
 namespace corvan {
 
 ChartFormat ChartFormatOf(const std::string& path) {
@@ -63,25 +65,19 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
       if (!value(options.chartFile)) return false;
     } else if (a == "--residuals") {
       options.residuals = true;
+    } else if (a == "--json") {
+      options.json = true;
     } else if (a == "--") {
-      for (++i; i < args.size(); ++i) {
-        if (!options.dataFile.empty()) {
-          problem = "only one data file";
-          return false;
-        }
-        options.dataFile = args[i];
-      }
+      options.dataFiles.insert(options.dataFiles.end(), args.begin() + i + 1, args.end());
+      break;
     } else if (a.size() > 1 && a[0] == '-') {
       problem = "unknown option " + a;
       return false;
-    } else if (!options.dataFile.empty()) {
-      problem = "only one data file";
-      return false;
     } else {
-      options.dataFile = a;
+      options.dataFiles.push_back(a);
     }
   }
-  if (options.dataFile.empty()) {
+  if (options.dataFiles.empty()) {
     problem = "no data file";
     return false;
   }
@@ -93,6 +89,14 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
     problem = "--points fits nothing: it takes no fit or chart options";
     return false;
   }
+  if (pointsGiven && options.json) {
+    problem = "--points prints no JSON: --json goes with a fit";
+    return false;
+  }
+  if (pointsGiven && options.dataFiles.size() > 1) {
+    problem = "--points takes one data file";
+    return false;
+  }
   if (!options.chartFile.empty()) options.chartFormat = ChartFormatOf(options.chartFile);
   if (!options.chartFile.empty() && options.chartFormat == ChartFormat::None) {
     problem = options.chartFile + ": the chart is written as .wmf, .png, .svg or .pdf";
@@ -102,6 +106,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
     problem = "--residuals goes with --chart";
     return false;
   }
+  if (!options.chartFile.empty() && !DistinctCharts(options, problem)) return false;
   options.mode = pointsGiven  ? BatchOptions::Mode::Points
                  : powerGiven ? BatchOptions::Mode::PowerLaw
                               : BatchOptions::Mode::Polynomial;
@@ -109,7 +114,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& optio
 }
 
 bool ResolveAgainstCaller(BatchOptions& options, std::string& problem) {
-  std::string* const paths[] = {&options.dataFile, &options.chartFile};
+  options.dataPaths = options.dataFiles;
+  std::vector<std::string*> paths;
+  for (std::string& path : options.dataPaths) paths.push_back(&path);
+  paths.push_back(&options.chartFile);
   std::unique_ptr<char, decltype(&std::free)> folder(nullptr, &std::free);
   for (std::string* path : paths) {
     if (path->empty() || path->front() == '/') continue;

@@ -1,17 +1,21 @@
 #include "BatchRun.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "BatchChart.h"
+#include "BatchChartNames.h"
+#include "BatchJson.h"
 #include "DrawCommand.h"
 #include "Errors.h"
 #include "ExcelWorkbookReader.h"
-#include "FitCommand.h"
+#include "FileFit.h"
 #include "LibrarySolverLoader.h"
-#include "OpenCommand.h"
 #include "ServerFactory.h"
 #include "Settings.h"
 #include "StartFolder.h"
@@ -52,54 +56,132 @@ void PrintPoints(const WindowState& state) {
 }
 
 // The chart module is loaded as the solver library is, and stays loaded:
-// QLibrary leaves a library mapped when it goes.
-int SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char** argv) {
-  LibrarySolverLoader module;
-  SaveBatchChart save = nullptr;
-  if (module.Load(kBatchChartModule)) {
-    save = reinterpret_cast<SaveBatchChart>(module.Resolve(kSaveBatchChart));
+// QLibrary leaves a library mapped when it goes.  Returns what failed and
+// why, FileFailure::None when the chart is saved.
+FileFailure SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char** argv,
+                      std::string& message) {
+  try {
+    LibrarySolverLoader module;
+    SaveBatchChart save = nullptr;
+    if (module.Load(kBatchChartModule)) {
+      save = reinterpret_cast<SaveBatchChart>(module.Resolve(kSaveBatchChart));
+    }
+    if (save == nullptr) {
+      message = options.chartFile + ": the chart module cannot be loaded: " + module.ErrorText();
+      return FileFailure::File;
+    }
+    save(options, drawn, argc, argv);  // it throws, or has saved the chart
+    return FileFailure::None;
+  } catch (const std::bad_alloc&) {
+    message = texts::kDataFormatError;
+    return FileFailure::Data;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return FileFailure::File;
   }
-  if (save == nullptr) {
-    std::fprintf(stderr, "%s: the chart module cannot be loaded: %s\n",
-                 options.chartFile.c_str(), module.ErrorText().c_str());
-    return kBatchOtherError;
+}
+
+int ExitCodeOf(FileFailure failure) {
+  switch (failure) {
+    case FileFailure::None:
+      return 0;
+    case FileFailure::Data:
+    case FileFailure::TooFew:
+      return kBatchDataError;
+    case FileFailure::File:
+    case FileFailure::Solver:
+      break;
   }
-  return save(options, drawn, argc, argv);
+  return kBatchOtherError;
+}
+
+const char* KindName(FileFailure failure) {
+  switch (failure) {
+    case FileFailure::Data:
+      return "data";
+    case FileFailure::TooFew:
+      return "too_few";
+    case FileFailure::Solver:
+      return "solver";
+    case FileFailure::None:
+    case FileFailure::File:
+      break;
+  }
+  return "file";
+}
+
+void PrintLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// One data file, as if it were the only one: a state, reader and solver of
+// its own.  Returns its exit code.
+int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const std::string& startDir,
+            int argc, char** argv) {
+  const std::string& given = options.dataFiles[index];
+  WindowState state;
+  state.StartDir = startDir;
+  state.OpenDir = startDir;
+  if (!ApplySettings(options, state)) return kBatchOtherError;
+
+  automation::BuiltinServerFactory servers;
+  automation::ExcelWorkbookReader workbooks(servers);
+  LibrarySolverLoader loader;
+  FileFitRequest request;
+  request.fit = options.mode != BatchOptions::Mode::Points;
+  request.kind =
+      options.mode == BatchOptions::Mode::PowerLaw ? FitKind::PowerLaw : FitKind::Polynomial;
+  // Without a chart only the footer is wanted.
+  request.columns = options.chartFile.empty() ? AssessedColumns::Drop : AssessedColumns::Keep;
+  FileFit fit = FitDataFile(state, host, &workbooks, loader, options.dataPaths[index], request);
+  if (fit.Failure == FileFailure::None && !request.fit) {
+    PrintPoints(state);
+    return 0;
+  }
+
+  // The footer is out before the chart is drawn, as the window shows it;
+  // the JSON object waits for the chart, which it names or fails by.
+  if (fit.Failure == FileFailure::None && !options.json) {
+    PrintLine(host.prefix + fit.Drawn->Fit.FooterText + "\n");
+  }
+  BatchOptions chartOptions = options;
+  chartOptions.chartFile = ChartFileFor(options, options.dataPaths[index]);
+  if (fit.Failure == FileFailure::None && !chartOptions.chartFile.empty()) {
+    fit.Failure = SaveChart(chartOptions, *fit.Drawn, argc, argv, fit.Message);
+    if (fit.Failure != FileFailure::None) host.ShowErrorBox(fit.Message);
+  }
+
+  const int code = ExitCodeOf(fit.Failure);
+  if (options.json) {
+    PrintLine(fit.Failure != FileFailure::None
+                  ? FailureJsonLine(given, fit.Message, KindName(fit.Failure), code)
+                  : FitJsonLine(given, state, request.kind, *fit.Drawn,
+                                fit.ResultFile,
+                                chartOptions.chartFile));
+  }
+  return code;
 }
 
 }  // namespace
 
 int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv) {
-  WindowState state;
-  state.StartDir = StartFolder();
-  state.OpenDir = state.StartDir;
-  if (!ApplySettings(options, state)) return kBatchOtherError;
-
-  automation::BuiltinServerFactory servers;
-  automation::ExcelWorkbookReader workbooks(servers);
-  if (OpenChosenFile(state, host, &workbooks, options.dataFile) != CommandOutcome::Done) {
-    return kBatchOtherError;  // the reader has said why
+  // A setting the window would refuse ends the run before any file is read:
+  // it would be refused for every file alike.
+  {
+    WindowState probe;
+    if (!ApplySettings(options, probe)) return kBatchOtherError;
   }
-  if (options.mode == BatchOptions::Mode::Points) {
-    PrintPoints(state);
-    return 0;
+  // Each file's open moves the working folder; the next starts where the
+  // caller stood all the same.
+  const std::string startDir = StartFolder();
+  const bool many = options.dataFiles.size() > 1;
+  int code = 0;
+  for (size_t i = 0; i < options.dataFiles.size(); ++i) {
+    host.prefix = many ? options.dataFiles[i] + ": " : std::string();
+    code = std::max(code, RunFile(options, host, i, startDir, argc, argv));
   }
-
-  LibrarySolverLoader loader;
-  const CommandOutcome fit = options.mode == BatchOptions::Mode::PowerLaw
-                                 ? RunPowerLawFit(state, host, loader)
-                                 : RunPolynomialFit(state, host, loader);
-  // A fit refuses only data it cannot use, and has said why.
-  if (fit != CommandOutcome::Done) return kBatchDataError;
-
-  // Without a chart only the footer is wanted.
-  const std::optional<DrawnFit> drawn = RunDrawCommand(
-      state, host, options.chartFile.empty() ? AssessedColumns::Drop : AssessedColumns::Keep);
-  if (!drawn) return kBatchOtherError;
-  std::printf("%s\n", drawn->Fit.FooterText.c_str());
-  std::fflush(stdout);
-  if (options.chartFile.empty()) return 0;
-  return SaveChart(options, *drawn, argc, argv);
+  return code;
 }
 
 }  // namespace corvan

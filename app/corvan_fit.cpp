@@ -1,14 +1,15 @@
 // corvan-fit: the window's road without a window, for scripts and for
-// checking the program.  It reads a data file through the open command's
+// checking the program.  It reads each data file through the open command's
 // readers, fits with the same solver library, and writes the same result file
 // next to the data file.  Its options are listed once, in kBatchUsage and
 // kBatchHelp (BatchOptions.h), which --help prints.
 //
-// Relative paths are taken from the caller's working folder.  Help and
-// version go to stdout; everything else the user is told goes to stderr.
-// Exit codes: 0 success (help and version included), 2 a data error (too
-// few points, a damaged file, power-law data that is not positive), 1
-// anything else.  corvan-fit(1) describes it for users.
+// Relative paths are taken from the caller's working folder.  Help, version,
+// the footer lines and the JSON objects go to stdout; everything else the
+// user is told goes to stderr.  Exit codes: 0 success (help and version
+// included), 2 a data error (too few points, a damaged file, power-law data
+// that is not positive), 1 anything else; over several data files, the
+// highest of theirs.  corvan-fit(1) describes it for users.
 
 #include <cstdio>
 #include <cstring>

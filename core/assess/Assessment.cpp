@@ -139,13 +139,17 @@ constexpr size_t kChunk = 1 << 13;
 // costs more than fitting into it, on a virtual machine several times more.
 constexpr size_t kRingChunks = 16;
 
-// The point advised for deletion, counted from 1 in chart order: the first
-// point, in that order, whose residual is the one of largest magnitude (the
+// The data-set index of the point advised for deletion: the first point,
+// in chart order, whose residual is the one of largest magnitude (the
 // negative one when a positive and a negative residual tie).  Needs finite
 // residuals, at least one of them; span is SpanOf all of them, so it names
-// that point already, and what is left is to count the points before it.
-int32_t FindWorstPoint(const float* x, size_t n, const ResidualSpan& span) {
-  const size_t chosen = std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.minAt : span.maxAt;
+// that point already.
+size_t WorstIndex(const ResidualSpan& span) {
+  return std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.minAt : span.maxAt;
+}
+
+// The point at data-set index chosen, counted from 1 in chart order.
+int32_t FindWorstPoint(const float* x, size_t n, size_t chosen) {
   const size_t parts = ThreadsFor(n, kPointsPerThread);
   std::vector<size_t> before(parts);
   InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
@@ -293,7 +297,9 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   if (a.Poor && std::isfinite(s)) {
     ResidualSpan span = spans[0];
     for (size_t c = 1; c < chunks; ++c) span.Join(x, spans[c]);
-    a.WorstPoint = FindWorstPoint(x, n, span);
+    const size_t worst = WorstIndex(span);
+    a.WorstPoint = FindWorstPoint(x, n, worst);
+    a.WorstIndex = static_cast<int32_t>(worst);
   }
   a.FooterText = FooterLine(s, a.Poor, a.WorstPoint);
   return a;

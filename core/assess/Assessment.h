@@ -24,6 +24,8 @@ struct FitAssessment {
   bool Poor = false;
   int32_t WorstPoint = 0;  // counted from 1 in chart order; 0 when none
   std::string FooterText;  // UTF-8
+  // WorstPoint's index in the data set, for its x and y; -1 when none.
+  int32_t WorstIndex = -1;
 };
 
 // Whether AssessFit keeps Fitted and Residuals for a chart, or gives only

@@ -26,6 +26,14 @@ class DataFormatError : public Error {
   using Error::Error;
 };
 
+// The solver library could not be loaded, looked into or unloaded: a fault
+// of the installation, not of the data, which a caller that goes on to the
+// next file reports apart.
+class SolverError : public Error {
+ public:
+  using Error::Error;
+};
+
 // The text the top-level error display shows for an escaped error: the
 // message, with a full stop appended when its last byte sorts after ".".
 // Comparing bytes gives the same answer for UTF-8 as for GBK: every byte of a

@@ -31,17 +31,17 @@ bool RefuseWithoutDataOrCoef(const WindowState& state, UiHost& host) {
 // is missing the library is unloaded before the error leaves, whatever that
 // unloading answers: the missing routine is the fault worth reporting.
 TessivRoutine LoadSolver(SolverLoader& loader) {
-  if (!loader.Load(kSolverLibraryName)) throw Error(texts::kCantLoadLibrary);
+  if (!loader.Load(kSolverLibraryName)) throw SolverError(texts::kCantLoadLibrary);
   void* address = loader.Resolve(kSolverRoutineName);
   if (address == nullptr) {
     loader.Unload();
-    throw Error(texts::kCantGetProc);
+    throw SolverError(texts::kCantGetProc);
   }
   return reinterpret_cast<TessivRoutine>(address);
 }
 
 void UnloadSolver(SolverLoader& loader) {
-  if (!loader.Unload()) throw Error(texts::kCantFree);
+  if (!loader.Unload()) throw SolverError(texts::kCantFree);
 }
 
 // The flags of a finished fit, set only once its result file is written, so

@@ -18,10 +18,11 @@ namespace corvan {
 // Without a data set each shows the notice "还没有打开数据文件", and without
 // a coefficient array (no highest power was ever accepted) the notice
 // "还没有设定多项式拟合的最高次幂"; either way it does nothing else: the
-// solver is not called and no file is written.  Each throws Error with
-// "Can't Load Library!", "Can't Get Proc Tessiv Address!" (the library
-// unloaded first), "Can't Free!" (the routine has already filled Coef) or
-// "无法写入结果文件：PATH（REASON）", the old result file then untouched.
+// solver is not called and no file is written.  Each throws SolverError
+// with "Can't Load Library!", "Can't Get Proc Tessiv Address!" (the library
+// unloaded first) or "Can't Free!" (the routine has already filled Coef),
+// or Error with "无法写入结果文件：PATH（REASON）", the old result file then
+// untouched.
 // Each returns Done once the result file is written and the flags are set,
 // Refused after a notice.
 

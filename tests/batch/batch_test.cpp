@@ -4,14 +4,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 extern char** environ;
 
@@ -245,6 +252,17 @@ TEST_F(BatchTool, FailuresGoToStderrWithTheirExitCode) {
       {"precision text", {"--precision", "0.0.1"}, "line.txt", 1, "依设备计算能力输入适当的小数"},
       {"unknown option", {"--bogus"}, "line.txt", 1, "unknown option --bogus"},
       {"chart type", {"--chart", "c.gif"}, "line.txt", 1, "c.gif: the chart is written as"},
+      {"points of two files",
+       {"--points", "data/line.txt"},
+       "line.txt",
+       1,
+       "--points takes one data file"},
+      {"points as JSON", {"--points", "--json"}, "line.txt", 1, "--json goes with a fit"},
+      {"one chart for two files",
+       {"--chart", "c.png", "elsewhere/line.dat"},
+       "line.txt",
+       1,
+       "would both be charted to c-line.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +304,7 @@ TEST_F(BatchTool, HelpAndVersionAnswerOnStdout) {
   // Every option the tool takes is in its help.
   const std::string help = Fit({"--help"}).out;
   for (const char* option : {"--degree", "--power", "--precision", "--chart", "--residuals",
-                             "--points", "-h, --help", "--version"}) {
+                             "--json", "--points", "-h, --help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -328,6 +346,293 @@ TEST_F(BatchTool, GoneWorkingFolderIsNamedAsSuch) {
   const ProgramRun full = FitFrom(dir_ / "gone", {data.string()}, true);
   EXPECT_EQ(full.exitCode, 0) << full.err;
   EXPECT_TRUE(fs::exists(dir_ / "data" / "line-Result.txt"));
+}
+
+// The objects --json prints, one a line; a line that is not one fails.
+std::vector<QJsonObject> JsonLines(const std::string& out) {
+  std::vector<QJsonObject> objects;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    EXPECT_TRUE(document.isObject()) << line;
+    objects.push_back(document.object());
+  }
+  return objects;
+}
+
+std::string Fixed9(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%10.9f", value);
+  return text;
+}
+
+// The shortest decimal that reads back to value, as the double it reads as.
+double ShortestSingle(float value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double shortest = 0;
+  std::from_chars(text, end, shortest);
+  return shortest;
+}
+
+// A JSON number that stands for a single: its shortest decimal exactly, so
+// that the text QJsonDocument wrote reads back to the same single.
+float JsonSingle(const QJsonValue& value) {
+  EXPECT_TRUE(value.isDouble());
+  const float single = static_cast<float>(value.toDouble());
+  EXPECT_EQ(value.toDouble(), ShortestSingle(single));
+  return single;
+}
+
+// Blank-separated words of the line at index of text (lines end in LF or
+// CR LF).
+std::vector<std::string> WordsOfLine(const std::string& text, size_t index) {
+  std::istringstream lines(text);
+  std::string line;
+  for (size_t i = 0; i <= index; ++i) std::getline(lines, line);
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The JSON object of a fit says what the result file and the footer of the
+// same fit say: the coefficients as the file prints them, the deviation,
+// verdict and point to delete as the footer has them, that point's x and y
+// as --points prints the point of that number in chart order.
+TEST_F(BatchTool, JsonTellsWhatTheResultFileAndTheFooterTell) {
+  const struct {
+    const char* fixture;
+    const char* folder;
+    std::vector<std::string> options;
+    bool power;
+  } cases[] = {
+      {"line.txt", "batch", {"--degree", "1"}, false},
+      {"square.txt", "batch", {"--power", "--precision", "0.00001"}, true},
+      {"pow02_noisy_wide.txt", "lsq", {"--power"}, true},
+      {"syn15_noisy_deg4.txt", "lsq", {"--degree", "2"}, false},
+      {"syn11_repeated_x_deg3.txt", "lsq", {"--degree", "1", "--chart", "c.svg"}, false},
+      {"syn23_tiny_x_deg2.txt", "lsq", {"--degree", "2"}, false},
+      {"plain.xlsx", "xlsx", {"--degree", "3"}, false},
+  };
+  bool poorSeen = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const fs::path data = Fixture(c.fixture, c.folder);
+    std::vector<std::string> args = c.options;
+    args.push_back(data.string());
+    const ProgramRun footer = Fit(args);
+    ASSERT_EQ(footer.exitCode, 0) << footer.err;
+    const fs::path resultFile = data.parent_path() / (data.stem().string() + "-Result.txt");
+    const std::string result = Slurp(resultFile);
+    args.insert(args.begin(), "--json");
+    const ProgramRun run = Fit(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Slurp(resultFile), result);
+    const std::vector<QJsonObject> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out;
+    const QJsonObject& o = objects[0];
+    EXPECT_FALSE(o.contains("error"));
+    EXPECT_EQ(o["file"].toString().toStdString(), data.string());
+
+    std::vector<std::pair<float, float>> points;
+    std::istringstream listed(Fit({"--points", data.string()}).out);
+    for (float x = 0, y = 0; listed >> x >> y;) points.emplace_back(x, y);
+    EXPECT_EQ(o["points"].toInt(), static_cast<int>(points.size()));
+
+    // The heading and the numbers are the last two lines of either layout.
+    const size_t lines = std::count(result.begin(), result.end(), '\n');
+    const std::vector<std::string> heading = WordsOfLine(result, lines - 1);
+    const std::vector<std::string> numbers = WordsOfLine(result, lines);
+    EXPECT_EQ(o["fit"].toString(), c.power ? "power" : "polynomial");
+    if (c.power) {
+      EXPECT_TRUE(o["degree"].isNull());
+    } else {
+      EXPECT_EQ(o["degree"].toInt(), std::stoi(c.options[1]));
+    }
+    const QJsonArray names = o["coefficient_names"].toArray();
+    const QJsonArray coefficients = o["coefficients"].toArray();
+    ASSERT_EQ(names.size(), static_cast<qsizetype>(heading.size()));
+    ASSERT_EQ(coefficients.size(), static_cast<qsizetype>(numbers.size()));
+    for (size_t i = 0; i < heading.size(); ++i) {
+      EXPECT_EQ(names[i].toString().toStdString(), heading[i]);
+      // The power law's A is a double in the result file too.
+      const double value = c.power && i == 0 ? coefficients[i].toDouble()
+                                             : static_cast<double>(JsonSingle(coefficients[i]));
+      EXPECT_EQ(Fixed9(value), numbers[i]) << heading[i];
+    }
+
+    const std::string line = footer.out;
+    char deviation[64];
+    std::snprintf(deviation, sizeof deviation, "%.6f", JsonSingle(o["residual_sd"]));
+    EXPECT_EQ(line.find(std::string("剩余标准偏差：") + deviation), 0u) << line << deviation;
+    const bool poor = line.find("拟合效果差") != std::string::npos;
+    poorSeen = poorSeen || poor;
+    EXPECT_EQ(o["verdict"].toString(), poor ? "poor" : "good");
+    const size_t head = line.find("建议删除第");
+    if (head == std::string::npos) {
+      EXPECT_TRUE(o["delete_point"].isNull());
+    } else {
+      const int number = std::stoi(line.substr(head + std::strlen("建议删除第")));
+      const QJsonObject point = o["delete_point"].toObject();
+      EXPECT_EQ(point["number"].toInt(), number);
+      std::vector<size_t> order(points.size());
+      std::iota(order.begin(), order.end(), 0);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return points[a].first < points[b].first; });
+      ASSERT_GE(number, 1);
+      EXPECT_EQ(JsonSingle(point["x"]), points[order[number - 1]].first);
+      EXPECT_EQ(JsonSingle(point["y"]), points[order[number - 1]].second);
+    }
+
+    EXPECT_EQ(fs::path(o["result_file"].toString().toStdString()), resultFile);
+    const auto chart = std::find(c.options.begin(), c.options.end(), "--chart");
+    if (chart == c.options.end()) {
+      EXPECT_TRUE(o["chart"].isNull());
+    } else {
+      const fs::path saved = o["chart"].toString().toStdString();
+      EXPECT_EQ(saved, dir_ / chart[1]);
+      EXPECT_EQ(Slurp(saved).substr(0, 5), "<?xml");
+    }
+  }
+  EXPECT_TRUE(poorSeen) << "no case has a point to delete";
+}
+
+// Each kind of failure gives one object naming it, with the message stderr
+// has and the exit code the run gives.
+TEST_F(BatchTool, JsonFailuresSayWhatKindTheyAre) {
+  enum class Program { Built, WithoutSolver, WithoutChartModule };
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* fixture;  // nullptr: a file that does not exist
+    Program program;
+    const char* kind;
+    int exitCode;
+  } cases[] = {
+      {"too few", {}, "two_points.txt", Program::Built, "too_few", 2},
+      {"damaged", {}, "header.txt", Program::Built, "data", 2},
+      {"not positive", {"--power"}, "negative_x.txt", Program::Built, "data", 2},
+      {"missing", {}, nullptr, Program::Built, "file", 1},
+      {"result file", {}, "line.txt", Program::Built, "file", 1},
+      {"chart module", {"--chart", "c.png"}, "line.txt", Program::WithoutChartModule, "file", 1},
+      {"solver", {}, "line.txt", Program::WithoutSolver, "solver", 1},
+  };
+  const fs::path alone = dir_ / "alone";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    fs::remove_all(alone);
+    fs::create_directories(dir_ / "data");
+    fs::create_directories(alone);
+    program_ = CORVAN_FIT_PROGRAM;
+    if (c.program != Program::Built) {
+      program_ = (alone / "corvan-fit").string();
+      fs::copy_file(CORVAN_FIT_PROGRAM, program_);
+      if (c.program == Program::WithoutChartModule) {
+        fs::copy_file(QUELMAR_LIBRARY, alone / fs::path(QUELMAR_LIBRARY).filename());
+      }
+    }
+    const fs::path data = c.fixture ? Fixture(c.fixture) : dir_ / "data" / "absent.txt";
+    // A folder where the result file should go cannot be replaced by it.
+    if (std::string(c.name) == "result file")
+      fs::create_directories(dir_ / "data" / "line-Result.txt");
+    std::vector<std::string> args = c.options;
+    args.insert(args.begin(), "--json");
+    args.push_back(data.string());
+    const ProgramRun run = Fit(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::vector<QJsonObject> objects = JsonLines(run.out);
+    ASSERT_EQ(objects.size(), 1u) << run.out;
+    EXPECT_EQ(objects[0]["file"].toString().toStdString(), data.string());
+    const QJsonObject error = objects[0]["error"].toObject();
+    EXPECT_EQ(error["kind"].toString().toStdString(), c.kind);
+    EXPECT_EQ(error["exit_code"].toInt(), run.exitCode);
+    EXPECT_EQ(error["message"].toString().toStdString() + "\n", run.err);
+    // Without --json the same message and exit code.
+    args.erase(args.begin());
+    const ProgramRun plain = Fit(args);
+    EXPECT_EQ(plain.err, run.err);
+    EXPECT_EQ(plain.exitCode, run.exitCode);
+  }
+}
+
+// Several data files: each fitted as if it were the only one, a failure
+// stopping none of the others, every line about a file led by its name, the
+// charts named after the data files, and the highest exit code.
+TEST_F(BatchTool, ManyFilesAreFittedInTurnAsIfAlone) {
+  fs::create_directories(dir_ / "data" / "more");
+  fs::create_directories(dir_ / "charts");
+  Fixture("line.txt");
+  Fixture("two_points.txt");
+  fs::copy_file(fs::path(CORVAN_FIXTURES) / "batch" / "square.txt",
+                dir_ / "data" / "more" / "sq.txt");
+  const std::vector<std::string> files{"data/line.txt", "data/two_points.txt", "data/absent.txt",
+                                       "data/more/sq.txt"};
+  std::vector<std::string> args{"--degree", "2", "--chart", "charts/fit.png"};
+  args.insert(args.end(), files.begin(), files.end());
+
+  // Each alone, for what the run over all of them must repeat.
+  std::vector<ProgramRun> alone;
+  std::vector<std::string> charts;
+  std::vector<std::string> results;
+  for (const std::string& file : files) {
+    alone.push_back(Fit({"--degree", "2", "--chart", "charts/alone.png", file}));
+    charts.push_back(
+        fs::exists(dir_ / "charts" / "alone.png") ? Slurp(dir_ / "charts" / "alone.png") : "");
+    fs::remove(dir_ / "charts" / "alone.png");
+    const fs::path data = dir_ / file;
+    const fs::path result = data.parent_path() / (data.stem().string() + "-Result.txt");
+    results.push_back(fs::exists(result) ? Slurp(result) : "");
+    fs::remove(result);
+  }
+  ASSERT_EQ(alone[0].exitCode, 0);
+  ASSERT_EQ(alone[1].exitCode, 2);
+  ASSERT_EQ(alone[2].exitCode, 1);
+  ASSERT_EQ(alone[3].exitCode, 0);
+
+  const ProgramRun run = Fit(args);
+  EXPECT_EQ(run.exitCode, 2);
+  std::string out;
+  std::string err;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!alone[i].out.empty()) out += files[i] + ": " + alone[i].out;
+    if (!alone[i].err.empty()) err += files[i] + ": " + alone[i].err;
+    const std::string stem = fs::path(files[i]).stem().string();
+    const fs::path chart = dir_ / "charts" / ("fit-" + stem + ".png");
+    EXPECT_EQ(fs::exists(chart) ? Slurp(chart) : "", charts[i]) << chart;
+    const fs::path result = (dir_ / files[i]).parent_path() / (stem + "-Result.txt");
+    EXPECT_EQ(fs::exists(result) ? Slurp(result) : "", results[i]) << files[i];
+  }
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, err);
+  EXPECT_TRUE(fs::exists(dir_ / "charts" / "fit-sq.png"));
+
+  // With --json, one object a line in the order given; stderr as before.
+  args.insert(args.begin(), "--json");
+  const ProgramRun json = Fit(args);
+  EXPECT_EQ(json.exitCode, 2);
+  EXPECT_EQ(json.err, err);
+  const std::vector<QJsonObject> objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), files.size()) << json.out;
+  const char* kinds[] = {nullptr, "too_few", "file", nullptr};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(objects[i]["file"].toString().toStdString(), files[i]);
+    if (kinds[i] == nullptr) {
+      EXPECT_EQ(fs::path(objects[i]["chart"].toString().toStdString()),
+                dir_ / "charts" / ("fit-" + fs::path(files[i]).stem().string() + ".png"));
+    } else {
+      EXPECT_EQ(objects[i]["error"].toObject()["kind"].toString().toStdString(), kinds[i]);
+    }
+  }
+
+  // The highest code wins whatever the order: a missing file after a fit.
+  EXPECT_EQ(Fit({files[3], files[2], files[0]}).exitCode, 1);
+  EXPECT_EQ(Fit({files[3], files[0]}).exitCode, 0);
 }
 
 }  // namespace

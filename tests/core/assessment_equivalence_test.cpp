@@ -48,6 +48,7 @@ void ExpectSameAssessment(const std::vector<float>& x, const std::vector<float>&
   EXPECT_EQ(std::bit_cast<uint32_t>(got.StdDev), std::bit_cast<uint32_t>(want.StdDev));
   EXPECT_EQ(got.Poor, want.Poor);
   EXPECT_EQ(got.WorstPoint, want.WorstPoint);
+  EXPECT_EQ(got.WorstIndex, want.WorstIndex);
   EXPECT_EQ(got.FooterText, want.FooterText);
   // The judgement alone, without the columns, has the same bits.
   const FitAssessment judged =
@@ -56,6 +57,7 @@ void ExpectSameAssessment(const std::vector<float>& x, const std::vector<float>&
   EXPECT_EQ(std::bit_cast<uint32_t>(judged.StdDev), std::bit_cast<uint32_t>(want.StdDev));
   EXPECT_EQ(judged.Poor, want.Poor);
   EXPECT_EQ(judged.WorstPoint, want.WorstPoint);
+  EXPECT_EQ(judged.WorstIndex, want.WorstIndex);
   EXPECT_EQ(judged.FooterText, want.FooterText);
 }
 
@@ -301,6 +303,7 @@ TEST(AssessFitEquivalence, WorstPointFoundAcrossParts) {
   const FitAssessment a = AssessFit(x.data(), y.data(), static_cast<int32_t>(n),
                                     FitKind::Polynomial, std::vector<float>{3, 0}.data(), 1);
   EXPECT_EQ(a.WorstPoint, static_cast<int32_t>(n - 3));
+  EXPECT_EQ(a.WorstIndex, 3);
 }
 
 }  // namespace

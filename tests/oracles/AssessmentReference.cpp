@@ -39,9 +39,9 @@ bool ChartBefore(const float* x, size_t j, size_t i) {
 
 // The point advised for deletion, counted from 1 in chart order: the first
 // point, in that order, whose residual is the one of largest magnitude (the
-// negative one when a positive and a negative residual tie).  Needs finite
-// residuals, at least one of them.
-int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals) {
+// negative one when a positive and a negative residual tie), whose index in
+// the data set goes to index.  Needs finite residuals, at least one of them.
+int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals, int32_t& index) {
   double rmax = residuals[0];
   double rmin = residuals[0];
   for (double r : residuals) {
@@ -63,6 +63,7 @@ int32_t FindWorstPoint(const float* x, const std::vector<double>& residuals) {
   for (size_t j = 0; j < n; ++j) {
     if (ChartBefore(x, j, chosen)) ++before;
   }
+  index = static_cast<int32_t>(chosen);
   return before + 1;
 }
 
@@ -117,7 +118,7 @@ FitAssessment AssessFitReference(const float* x, const float* y, int32_t numPoin
   }
   a.StdDev = s;
   a.Poor = std::isnan(s) || s > 0.5f;
-  if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, residualValues);
+  if (a.Poor && std::isfinite(s)) a.WorstPoint = FindWorstPoint(x, residualValues, a.WorstIndex);
 
   a.Fitted =
       ValueColumn(std::make_shared<const DoubleColumn>(fittedValues.begin(), fittedValues.end()));

@@ -1,0 +1,96 @@
+#include "FileFit.h"
+
+#include <exception>
+#include <new>
+
+#include "Errors.h"
+#include "FitCommand.h"
+#include "OpenCommand.h"
+#include "ResultFile.h"
+#include "Texts.h"
+
+namespace corvan {
+
+namespace {
+
+// Thrown by KeepingHost::EndProcess.  Outside std::exception, so that the
+// commands' own handlers let it through, as they let a real exit happen.
+struct EndAsked {};
+
+// Passes every text on and keeps the last, which names the failure; turns
+// the end of the process into EndAsked.
+class KeepingHost : public UiHost {
+ public:
+  explicit KeepingHost(UiHost& inner) : inner_(inner) {}
+  void ShowNotice(const std::string& text) override {
+    last = text;
+    inner_.ShowNotice(text);
+  }
+  void ShowErrorBox(const std::string& text) override {
+    last = text;
+    inner_.ShowErrorBox(text);
+  }
+  [[noreturn]] void EndProcess(int /*code*/) override { throw EndAsked{}; }
+
+  std::string last;
+
+ private:
+  UiHost& inner_;
+};
+
+FileFit Failed(FileFailure failure, const std::string& message) {
+  FileFit result;
+  result.Failure = failure;
+  result.Message = message;
+  return result;
+}
+
+// The readers end the process after two texts only: the too-few message,
+// and the data format message for everything else.
+FileFit Ended(const KeepingHost& host) {
+  return Failed(host.last == texts::kTooFewPoints ? FileFailure::TooFew : FileFailure::Data,
+                host.last);
+}
+
+}  // namespace
+
+FileFit FitDataFile(WindowState& state, UiHost& outer, WorkbookReader* xls, SolverLoader& loader,
+                    const std::string& path, const FileFitRequest& request) {
+  KeepingHost host(outer);
+  try {
+    // A file it did not read (missing, unknown type) is all the open
+    // refuses; what it read and could not use ends the process.
+    if (OpenChosenFile(state, host, xls, path) != CommandOutcome::Done) {
+      return Failed(FileFailure::File, host.last);
+    }
+  } catch (const EndAsked&) {
+    return Ended(host);
+  }
+  FileFit result;
+  if (!request.fit) return result;
+  try {
+    const CommandOutcome fit = request.kind == FitKind::PowerLaw
+                                   ? RunPowerLawFit(state, host, loader)
+                                   : RunPolynomialFit(state, host, loader);
+    // With a data set loaded and the settings taken, a fit refuses only
+    // data it cannot use.
+    if (fit != CommandOutcome::Done) return Failed(FileFailure::Data, host.last);
+    result.ResultFile = state.OpenDir + ResultFileName(state.DataFileName);
+    result.Drawn = RunDrawCommand(state, host, request.columns);
+  } catch (const EndAsked&) {
+    return Ended(host);
+  } catch (const std::bad_alloc&) {
+    host.ShowErrorBox(texts::kDataFormatError);
+    return Failed(FileFailure::Data, host.last);
+  } catch (const SolverError& e) {
+    host.ShowErrorBox(e.what());
+    return Failed(FileFailure::Solver, host.last);
+  } catch (const std::exception& e) {
+    // Besides the solver, a fit writes its result file; that is what failed.
+    host.ShowErrorBox(e.what());
+    return Failed(FileFailure::File, host.last);
+  }
+  return result;
+}
+
+}  // namespace corvan
