@@ -398,11 +398,11 @@ TEST(XlsxPackage, EntriesDatedDayZeroReadQuietly) {
 // A cell of type "d" holds an ISO 8601 date; it reads as the serial number
 // the spreadsheet gives it, and one that names no day fails naming its cell.
 TEST(XlsxPackage, IsoDateCellsReadAsSerialNumbers) {
-  const WorkbookContents book = Read(Package(SheetXml(
-      "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1900-01-01</v></c>"
-      "<c r=\"B1\" t=\"d\"><v>2024-03-15T12:00</v></c>"
-      "<c r=\"C1\" t=\"d\"><v> 2024-03-15T06:00:00 </v></c>"
-      "<c r=\"D1\" t=\"d\"><v>1899-12-31T18:00:00.000</v></c></row>")));
+  const WorkbookContents book =
+      Read(Package(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1900-01-01</v></c>"
+                            "<c r=\"B1\" t=\"d\"><v>2024-03-15T12:00</v></c>"
+                            "<c r=\"C1\" t=\"d\"><v> 2024-03-15T06:00:00 </v></c>"
+                            "<c r=\"D1\" t=\"d\"><v>1899-12-31T18:00:00.000</v></c></row>")));
   const auto& s = book.activeSheet;
   EXPECT_EQ(s.ValueAt(0, 0), Variant(1.0));
   EXPECT_EQ(s.ValueAt(0, 1), Variant(45366.5));
@@ -435,7 +435,8 @@ TEST_F(HostileXlsx, MacroEnabledAndTemplateWorkbooksOpenAsWorkbooks) {
   const std::vector<std::pair<std::string, const char*>> books = {
       {"book.xlsm", "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
       {"BOOK.XLSM", "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
-      {"book.xltx", "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
+      {"book.xltx",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
       {"book.Xltm", "application/vnd.ms-excel.template.macroEnabled.main+xml"},
   };
   for (const auto& [name, type] : books) {

@@ -49,8 +49,8 @@ void TestStartFile::argumentsNameAFileOrNothing_data() {
   QTest::newRow("no argument") << QStringList{} << QString();
   QTest::newRow("an absolute name") << QStringList{data} << data;
   QTest::newRow("a relative name") << QStringList{QStringLiteral("data.txt")} << data;
-  QTest::newRow("a Chinese name with a blank")
-      << QStringList{QStringLiteral("数据 文件.txt")} << dir_.filePath(QStringLiteral("数据 文件.txt"));
+  QTest::newRow("a Chinese name with a blank") << QStringList{QStringLiteral("数据 文件.txt")}
+                                               << dir_.filePath(QStringLiteral("数据 文件.txt"));
   QTest::newRow("a name through ./ that starts with a dash")
       << QStringList{QStringLiteral("./-dash.txt")} << dir_.filePath(QStringLiteral("-dash.txt"));
   QTest::newRow("an option, though a file of that name exists")
@@ -58,8 +58,8 @@ void TestStartFile::argumentsNameAFileOrNothing_data() {
   QTest::newRow("Qt's options") << QStringList{QStringLiteral("-reverse")} << QString();
   QTest::newRow("an option and a file") << QStringList{QStringLiteral("-style"), data} << QString();
   QTest::newRow("two files") << QStringList{data, data} << QString();
-  QTest::newRow("a name that does not exist") << QStringList{QStringLiteral("gone.txt")}
-                                              << QString();
+  QTest::newRow("a name that does not exist")
+      << QStringList{QStringLiteral("gone.txt")} << QString();
   QTest::newRow("a folder") << QStringList{QStringLiteral("folder.txt")} << QString();
   QTest::newRow("an empty argument") << QStringList{QString()} << QString();
 }

@@ -58,7 +58,8 @@ std::optional<double> IsoDateSerial(std::string_view text) {
   int64_t serial = 0;
   if (year == 1900 && month == 2 && day == 29) {
     serial = 60;
-  } else if (day > DaysIn(year, month) || (year < 1900 && !(year == 1899 && month == 12 && day == 31))) {
+  } else if (day > DaysIn(year, month) ||
+             (year < 1900 && !(year == 1899 && month == 12 && day == 31))) {
     return std::nullopt;
   } else {
     serial = DaySerial(year, month, day);

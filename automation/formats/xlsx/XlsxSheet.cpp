@@ -52,7 +52,9 @@ bool ParseReference(std::string_view ref, uint32_t& row, uint32_t& col) {
 // The reference of the cell at row and col (from 0): "B7".
 std::string CellName(uint32_t row, uint32_t col) {
   std::string letters;
-  for (uint32_t n = col + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+  for (uint32_t n = col + 1; n > 0; n = (n - 1) / 26) {
+    letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+  }
   return letters + std::to_string(uint64_t(row) + 1);
 }
 
@@ -239,7 +241,8 @@ class WorksheetReader {
     } else if (type == "d") {
       const std::optional<double> serial = IsoDateSerial(value_);
       if (!serial) {
-        throw WorkbookFileError("Cell " + CellName(row, col) + " holds no date the sheet can have: \"" +
+        throw WorkbookFileError("Cell " + CellName(row, col) +
+                                " holds no date the sheet can have: \"" +
                                 std::string(TrimXmlSpace(value_)) + "\"");
       }
       sheet_.AddNumber(row, col, *serial);
