@@ -217,6 +217,7 @@ shot power-drawn
 open_help_menu
 keys Down Return
 find_window '关于' >/dev/null || fail "no About box"
+sleep 0.5  # for the screenshot: the box paints after it shows
 shot about
 close_about_box || fail "the About box stays open"
 shot about-closed
