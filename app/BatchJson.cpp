@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "RoundingWarning.h"
+
 namespace corvan {
 namespace {
 
@@ -39,7 +41,7 @@ std::string Line(const QJsonObject& object) {
 
 std::string FitJsonLine(const std::string& file, const WindowState& state, FitKind kind,
                         const DrawnFit& drawn, const std::string& resultFile,
-                        const std::string& chart) {
+                        const std::string& chart, const CoefficientRounding* hurting) {
   QJsonObject object;
   object["file"] = Text(file);
   object["points"] = drawn.NumPoints;
@@ -74,6 +76,15 @@ std::string FitJsonLine(const std::string& file, const WindowState& state, FitKi
   }
   object["result_file"] = Text(resultFile);
   object["chart"] = chart.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Text(chart));
+  if (hurting != nullptr) {
+    object["coefficient_rounding"] =
+        QJsonObject{{"reach", Double(static_cast<double>(hurting->Reach))},
+                    {"at_x", Single(hurting->FarthestX)},
+                    {"mean_x", Double(hurting->MeanX)},
+                    {"message", Text(RoundingWarning(*hurting, drawn.Fit.StdDev))}};
+  } else {
+    object["coefficient_rounding"] = QJsonValue(QJsonValue::Null);
+  }
   return Line(object);
 }
 

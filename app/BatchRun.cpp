@@ -16,6 +16,7 @@
 #include "ExcelWorkbookReader.h"
 #include "FileFit.h"
 #include "LibrarySolverLoader.h"
+#include "RoundingWarning.h"
 #include "ServerFactory.h"
 #include "Settings.h"
 #include "StartFolder.h"
@@ -145,6 +146,12 @@ int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const st
   if (fit.Failure == FileFailure::None && !options.json) {
     PrintLine(host.prefix + fit.Drawn->Fit.FooterText + "\n");
   }
+  const CoefficientRounding* hurting =
+      fit.Rounding && fit.Rounding->Hurts ? &*fit.Rounding : nullptr;
+  if (fit.Failure == FileFailure::None && hurting != nullptr) {
+    std::fprintf(stderr, "%s%s\n", host.prefix.c_str(),
+                 RoundingWarning(*hurting, fit.Drawn->Fit.StdDev).c_str());
+  }
   BatchOptions chartOptions = options;
   chartOptions.chartFile = ChartFileFor(options, options.dataPaths[index]);
   if (fit.Failure == FileFailure::None && !chartOptions.chartFile.empty()) {
@@ -156,9 +163,8 @@ int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const st
   if (options.json) {
     PrintLine(fit.Failure != FileFailure::None
                   ? FailureJsonLine(given, fit.Message, KindName(fit.Failure), code)
-                  : FitJsonLine(given, state, request.kind, *fit.Drawn,
-                                fit.ResultFile,
-                                chartOptions.chartFile));
+                  : FitJsonLine(given, state, request.kind, *fit.Drawn, fit.ResultFile,
+                                chartOptions.chartFile, hurting));
   }
   return code;
 }

@@ -77,6 +77,11 @@ FileFit FitDataFile(WindowState& state, UiHost& outer, WorkbookReader* xls, Solv
     if (fit != CommandOutcome::Done) return Failed(FileFailure::Data, host.last);
     result.ResultFile = state.OpenDir + ResultFileName(state.DataFileName);
     result.Drawn = RunDrawCommand(state, host, request.columns);
+    if (request.kind == FitKind::Polynomial) {
+      result.Rounding =
+          JudgeCoefficientRounding(state.Data->X(), state.Data->Y(), state.NumPoints,
+                                   state.Coef.get(), state.MMax, result.Drawn->Fit.StdDev);
+    }
   } catch (const EndAsked&) {
     return Ended(host);
   } catch (const std::bad_alloc&) {

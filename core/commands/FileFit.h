@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Assessment.h"
+#include "CoefficientRounding.h"
 #include "DrawCommand.h"
 #include "SolverLoader.h"
 #include "UiHost.h"
@@ -35,6 +36,10 @@ struct FileFit {
   std::optional<DrawnFit> Drawn;
   // The result file the fit wrote, its full path: there whenever Drawn is.
   std::string ResultFile;
+  // What the coefficients' rounding to singles alone can do to the fitted
+  // values: there whenever Drawn is and the fit is a polynomial.  The
+  // window does not ask; a script reading the numbers should be told.
+  std::optional<CoefficientRounding> Rounding;
 };
 
 // Which commands to run after the open: none (the data set alone is

@@ -437,6 +437,7 @@ TEST_F(BatchTool, JsonTellsWhatTheResultFileAndTheFooterTell) {
     const QJsonObject& o = objects[0];
     EXPECT_FALSE(o.contains("error"));
     EXPECT_EQ(o["file"].toString().toStdString(), data.string());
+    EXPECT_TRUE(o["coefficient_rounding"].isNull());
 
     std::vector<std::pair<float, float>> points;
     std::istringstream listed(Fit({"--points", data.string()}).out);
@@ -499,6 +500,45 @@ TEST_F(BatchTool, JsonTellsWhatTheResultFileAndTheFooterTell) {
     }
   }
   EXPECT_TRUE(poorSeen) << "no case has a point to delete";
+}
+
+// High powers on x far from 0 (years): the coefficients' rounding to singles
+// alone moves the fitted curve more than the residuals, so the verdict and
+// the point to delete are the rounding's.  The tool says so on stderr and
+// in the JSON object, with the mean x to subtract; the same data with that
+// mean subtracted fit closely and draw no warning, which shows the advice
+// is sound.
+TEST_F(BatchTool, SaysWhenTheCoefficientsRoundingOutweighsTheResiduals) {
+  const fs::path years = Fixture("years_sine.txt");
+  const fs::path centred = Fixture("years_sine_centred.txt");
+  for (const char* degree : {"4", "6"}) {
+    SCOPED_TRACE(degree);
+    const ProgramRun plain = Fit({"--degree", degree, years.string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("warning: "), 0u) << plain.err;
+    EXPECT_NE(plain.err.find("subtract the mean x, 2005)"), std::string::npos) << plain.err;
+    const ProgramRun json = Fit({"--json", "--degree", degree, years.string()});
+    EXPECT_EQ(json.err, plain.err);
+    const std::vector<QJsonObject> objects = JsonLines(json.out);
+    ASSERT_EQ(objects.size(), 1u);
+    const QJsonObject rounding = objects[0]["coefficient_rounding"].toObject();
+    EXPECT_GT(rounding["reach"].toDouble(), JsonSingle(objects[0]["residual_sd"]));
+    EXPECT_EQ(rounding["at_x"].toDouble(), 2020.0);
+    EXPECT_EQ(rounding["mean_x"].toDouble(), 2005.0);
+    EXPECT_EQ(rounding["message"].toString().toStdString() + "\n", json.err);
+
+    const ProgramRun shifted = Fit({"--json", "--degree", degree, centred.string()});
+    ASSERT_EQ(shifted.exitCode, 0) << shifted.err;
+    EXPECT_EQ(shifted.err, "");
+    const std::vector<QJsonObject> fitted = JsonLines(shifted.out);
+    ASSERT_EQ(fitted.size(), 1u);
+    EXPECT_TRUE(fitted[0]["coefficient_rounding"].isNull());
+    EXPECT_LT(JsonSingle(fitted[0]["residual_sd"]), 2.0f);
+  }
+  // Among several files the warning names its file, as every message does.
+  const ProgramRun both = Fit({"--degree", "4", years.string(), centred.string()});
+  EXPECT_EQ(both.err.find(years.string() + ": warning: "), 0u) << both.err;
+  EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 1);
 }
 
 // Each kind of failure gives one object naming it, with the message stderr
