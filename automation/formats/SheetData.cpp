@@ -60,10 +60,15 @@ void SheetData::AddSharedString(uint32_t row, uint32_t col, uint32_t index) {
 }
 
 void SheetData::Finish() {
-  // Stable, so that of two records for one cell the later stays last.
-  std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
+  const auto before = [](const Cell& a, const Cell& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
-  });
+  };
+  // Stable, so that of two records for one cell the later stays last.  A
+  // sheet is mostly written in order, and then the sort's buffer of half
+  // the cells is not needed.
+  if (!std::is_sorted(cells_.begin(), cells_.end(), before)) {
+    std::stable_sort(cells_.begin(), cells_.end(), before);
+  }
 }
 
 Variant SheetData::ValueAt(uint32_t row, uint32_t col) const {
