@@ -126,13 +126,15 @@ TEST(XlsxSheetEquivalence, FixtureSheetsAndSeedsReadAlike) {
 // Random sheets of every form a cell takes: with and without references,
 // of each type, formulas with and without a cached value, text in CDATA
 // and entity references, comments, phonetic guides, elements the reader
-// does not know, prefixes bound and unbound, sparse rows.
+// does not know, prefixes bound and unbound, sparse rows.  A plain sheet
+// has only the forms a program writes a big sheet of values in, which the
+// reader scans without its XML parser.
 class SheetMaker {
  public:
-  explicit SheetMaker(uint32_t seed) : random_(seed) {}
+  SheetMaker(uint32_t seed, bool plain) : random_(seed), plain_(plain) {}
 
   std::string Sheet(int rows) {
-    const bool prefixedData = Chance(4);
+    const bool prefixedData = !plain_ && Chance(4);
     std::string xml = Pick({"", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"});
     xml += std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\" xmlns:x=\"" +
            kMain + "\">" + Pick({"", "<dimension ref=\"A1:C9\"/>"}) +
@@ -149,7 +151,8 @@ class SheetMaker {
         col += 1 + (Chance(5) ? Below(20) : 0);
         xml += Cell(row, col);
       }
-      xml += Chance(12) ? Pick({"<!-- a note -->", "<extLst><c><v>1</v></c></extLst>"}) : "";
+      if (!plain_ && Chance(12))
+        xml += Pick({"<!-- a note -->", "<extLst><c><v>1</v></c></extLst>"});
       xml += "</row>" + std::string(Chance(5) ? "\n  " : "");
     }
     xml += prefixedData ? "</x:sheetData>" : "</sheetData>";
@@ -184,9 +187,9 @@ class SheetMaker {
       case 4:
         return "+7";
       case 5:
-        return "<![CDATA[2.5]]>";
+        return plain_ ? "2.5" : "<![CDATA[2.5]]>";
       case 6:
-        return "1&#46;25";
+        return plain_ ? "\t1.25\n" : "1&#46;25";
       default:
         return std::to_string(double(Below(1u << 30)) / 7.0);
     }
@@ -194,7 +197,8 @@ class SheetMaker {
 
   std::string Value(const std::string& type) {
     if (type == "s") return Pick({"0", "1", "2", " 1 "});
-    if (type == "str") return Pick({"text", " a &amp; b ", "", "x_x000D_y"});
+    if (type == "str")
+      return plain_ ? Pick({"text", " a b ", ""}) : Pick({"text", " a &amp; b ", "", "x_x000D_y"});
     if (type == "b") return Pick({"1", "0", "true", "false"});
     if (type == "e") return Pick({"#DIV/0!", "#N/A", "#REF!", " #NUM! "});
     if (type == "d") return Pick({"2024-01-15", "1900-02-28T12:00", "1899-12-31T06:00:00.5"});
@@ -203,6 +207,7 @@ class SheetMaker {
 
   std::string Cell(uint32_t row, uint32_t col) {
     const std::string type = Pick({"", "n", "s", "str", "b", "e", "d", "inlineStr", "n", ""});
+    if (plain_) return PlainCell(row, col, type);
     std::string xml = Pick({"<c", "<c", "<c", "<x:c"});
     const bool prefixed = xml == "<x:c";
     if (!Chance(5)) xml += " r=\"" + Column(col) + std::to_string(row) + "\"";
@@ -232,13 +237,34 @@ class SheetMaker {
     }
   }
 
+  // Now and then one cell the scanner must leave to the parser, as a
+  // byte-by-byte reading of it would record something else.
+  std::string PlainCell(uint32_t row, uint32_t col, const std::string& type) {
+    if (Chance(40)) {
+      return Pick({"<c t=\"str\"><v>a&amp;b</v></c>", "<c x:r=\"B3\"><v>1</v></c>",
+                   "<c xmlns:t=\"s\"><v>1</v></c>", "<c t=\"str\"><v>a\r\nb</v></c>",
+                   "<c t=\"str\"><v><![CDATA[x]]></v></c>", "<c t=\"str\"><v>\xc3\xa9</v></c>",
+                   "<c><v>1</v><!-- n --></c>", "<c r=\"A&#49;\"><v>2</v></c>",
+                   "<c t=\"str\"><v>a]]b</v></c>", "<c t=\"str\"><v>a<x/>b</v></c>",
+                   "<c t=\"str\" t=\"n\"><v>1</v></c>", "<c><v>1</v><v>2</v></c>",
+                   "<c t=\"str\"><v>x</v>y</c>", "<x:c><v>3</v></x:c>"});
+    }
+    std::string xml = "<c";
+    if (!Chance(5)) xml += " r=\"" + Column(col) + std::to_string(row) + "\"";
+    if (Chance(7)) xml += Pick({" s=\"1\"", " s='2'"});
+    if (!type.empty() && type != "inlineStr") xml += " t=\"" + type + "\"";
+    if (Chance(6)) return xml + Pick({"/>", " />"});
+    return xml + "><v>" + Value(type) + "</v>" + Pick({"</c>", "</c >", "</c>\n"});
+  }
+
   std::mt19937 random_;
+  bool plain_;
 };
 
 TEST(XlsxSheetEquivalence, RandomSheetsReadAlike) {
   int loaded = 0;
   for (uint32_t seed = 1; seed <= 400; ++seed) {
-    SheetMaker maker(seed);
+    SheetMaker maker(seed, seed % 2 == 0);
     const std::string xml = maker.Sheet(int(seed % 40));
     SCOPED_TRACE(xml);
     const GPtr<GsfInput> part = Memory(xml);
@@ -247,7 +273,7 @@ TEST(XlsxSheetEquivalence, RandomSheetsReadAlike) {
     if (!old.failure) ++loaded;
   }
   // Most fail on one of their cells; enough load to compare whole sheets.
-  EXPECT_GT(loaded, 40);
+  EXPECT_GT(loaded, 100);
 }
 
 // Damage inside the sheet's data: cut short, or a byte changed.  Both fail,
@@ -257,7 +283,7 @@ TEST(XlsxSheetEquivalence, RandomSheetsReadAlike) {
 TEST(XlsxSheetEquivalence, DamagedSheetsFailAlike) {
   std::mt19937 random(7);
   for (uint32_t seed = 1; seed <= 300; ++seed) {
-    SheetMaker maker(seed + 1000);
+    SheetMaker maker(seed + 1000, seed % 4 < 2);
     std::string xml = maker.Sheet(30);
     const size_t end = xml.rfind("sheetData>");
     std::uniform_int_distribution<size_t> at(0, end - 16);
@@ -278,15 +304,20 @@ TEST(XlsxSheetEquivalence, DamagedSheetsFailAlike) {
 }
 
 // A sheet of many pieces, inflated on the reader's second thread: read
-// alike whole, and failing alike where its deflate stream is damaged.
-TEST(XlsxSheetEquivalence, LargeDeflatedSheetsReadAlike) {
-  std::string rows;
-  for (int r = 1; r <= 40000; ++r) {
+// alike whole, when a formula in its last row makes the reader start
+// again without its scanner, and failing alike where its deflate stream is
+// damaged.
+std::string PlainRows(int rows) {
+  std::string xml;
+  for (int r = 1; r <= rows; ++r) {
     const std::string n = std::to_string(r);
-    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"n\"><v>" + n + ".5</v></c><c r=\"B" + n +
-            "\" t=\"s\"><v>" + std::to_string(r % 3) + "</v></c></row>";
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"n\"><v>" + n + ".5</v></c><c r=\"B" + n +
+           "\" t=\"s\"><v>" + std::to_string(r % 3) + "</v></c></row>";
   }
-  const std::string sheet = SheetXml(rows);
+  return xml;
+}
+
+void ExpectDeflatedAlike(const std::string& sheet) {
   ASSERT_GT(sheet.size(), size_t(2) << 20);
   z_stream z{};
   deflateInit2(&z, 6, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
@@ -319,6 +350,15 @@ TEST(XlsxSheetEquivalence, LargeDeflatedSheetsReadAlike) {
     });
     fs::remove(path);
     EXPECT_EQ(read, 1);
+  }
+}
+
+TEST(XlsxSheetEquivalence, LargeDeflatedSheetsReadAlike) {
+  const std::string rows = PlainRows(40000);
+  for (const std::string& sheet :
+       {SheetXml(rows), SheetXml(rows + "<row><c><f>A1</f><v>2</v></c></row>")}) {
+    SCOPED_TRACE(sheet.substr(sheet.size() - 80));
+    ExpectDeflatedAlike(sheet);
   }
 }
 

@@ -32,6 +32,28 @@ std::string ReadRichText(XmlPartReader& xml);
 // The worksheet part's damage, worded as every part's is.
 [[noreturn]] void WorksheetDamaged(const std::string& why);
 
+// Where a row or a cell that does not say goes: the row after the one
+// before, the cell after the one before in its row.
+class CellPlacement {
+ public:
+  // The number (from 1) of a row without its own.
+  uint64_t NextRowNumber() const { return anyRow_ ? uint64_t(row_) + 2 : 1; }
+  // Starts the row numbered number (from 1).  Throws WorkbookFileError on
+  // one outside the sheet.
+  void StartRow(uint64_t number);
+  uint32_t Row() const { return row_; }
+  uint32_t NextColumn() const { return nextCol_; }
+  // Starts a cell in column col (from 0), placed there by its reference or
+  // else following the one before.  Throws WorkbookFileError on a cell that
+  // follows the last column.
+  void StartCell(uint32_t col, bool placed);
+
+ private:
+  uint32_t row_ = 0;  // counted from 0
+  bool anyRow_ = false;
+  uint32_t nextCol_ = 0;
+};
+
 // One cell as its element gave it: the type attribute ("" when absent),
 // the text of its <v> (all of them joined) and of its <is>, and which of
 // the two it had.

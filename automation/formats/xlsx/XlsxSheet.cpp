@@ -5,11 +5,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "CellValues.h"
 #include "PartPipe.h"
+#include "SheetBodyScanner.h"
 #include "XmlPartReader.h"
 
 namespace corvan::automation {
@@ -37,11 +40,17 @@ struct FreeParser {
 // whose prefix is bound to no namespace has the prefixed name, and each
 // namespace declaration counts as an attribute named by its prefix, ahead
 // of the element's own, as they do in the tree such a reader walks.
+//
+// With plain allowed, the data of the sheet is handed to SheetBodyScanner
+// once the parser has read the start tag of <sheetData>, when the part is
+// in UTF-8 and the parser leaves the bytes as they are.
 class SheetParser {
  public:
-  explicit SheetParser(SheetData& sheet) : sheet_(sheet) {}
+  SheetParser(SheetData& sheet, bool plainAllowed) : sheet_(sheet), plainAllowed_(plainAllowed) {}
 
-  void Parse(GsfInput* part) {
+  // Reads the part; false when SheetBodyScanner gave up on its data, and
+  // the cells it recorded are to be rolled back.
+  bool Parse(GsfInput* part) {
     CheckPartSize(part, "worksheet");
     InitXml();
     QuietXmlErrors quiet;
@@ -71,17 +80,52 @@ class SheetParser {
 
     PartPipe pipe(part, "worksheet");
     for (;;) {
-      const std::span<const char> piece = pipe.Next();
+      piece_ = pipe.Next();
       const int result =
-          xmlParseChunk(ctxt_, piece.data(), int(piece.size()), piece.empty() ? 1 : 0);
+          xmlParseChunk(ctxt_, piece_.data(), int(piece_.size()), piece_.empty() ? 1 : 0);
       if (failure_) std::rethrow_exception(failure_);
-      if (done_) return;
+      if (plainFrom_) return ScanPlain(pipe, piece_.subspan(*plainFrom_));
+      if (done_) return true;
       if (result != 0) WorksheetDamaged("it is not well-formed XML");
-      if (piece.empty()) return;
+      if (piece_.empty()) return true;
+      fed_ += piece_.size();
     }
   }
 
  private:
+  bool ScanPlain(PartPipe& pipe, std::span<const char> rest) {
+    SheetBodyScanner scanner(sheet_);
+    for (;;) {
+      if (!rest.empty() || piece_.empty()) {
+        switch (scanner.Scan(rest)) {
+          case SheetBodyScanner::Step::kDone:
+            return true;
+          case SheetBodyScanner::Step::kGaveUp:
+            return false;
+          case SheetBodyScanner::Step::kMore:
+            break;
+        }
+      }
+      piece_ = pipe.Next();
+      rest = piece_;
+    }
+  }
+
+  // At the start of <sheetData>: where its data begins in the piece being
+  // parsed, when the scanner may read it.  The parser stands at the start
+  // tag's closing "/>" or ">", and an empty <sheetData/> has no data.
+  void MaybeHandOver(const xmlChar* prefix) {
+    if (!plainAllowed_ || prefix || !ctxt_->input || !ctxt_->input->buf ||
+        ctxt_->input->buf->encoder) {
+      return;
+    }
+    const long at = xmlByteConsumed(ctxt_);
+    if (at < long(fed_) || size_t(at) - fed_ >= piece_.size()) return;
+    if (piece_[size_t(at) - fed_] != '>') return;
+    plainFrom_ = size_t(at) - fed_ + 1;
+    xmlStopParser(ctxt_);
+  }
+
   const xmlChar* Name(const char* name) {
     const xmlChar* interned = xmlDictLookup(ctxt_->dict, BAD_CAST name, -1);
     if (!interned) throw WorkbookFileError("Cannot read the part worksheet");
@@ -174,7 +218,10 @@ class SheetParser {
     const int depth = ++depth_;
     if (skipDepth_ || valueDepth_ || textDepth_) return;
     if (!dataDepth_) {
-      if (Is(local, prefix, uri, sheetDataName_)) dataDepth_ = depth;
+      if (Is(local, prefix, uri, sheetDataName_)) {
+        dataDepth_ = depth;
+        MaybeHandOver(prefix);
+      }
       return;
     }
     if (inlineDepth_) {
@@ -248,22 +295,17 @@ class SheetParser {
     }
   }
 
-  // A row without its number follows the row before it.
   void StartRow(const Attributes& attrs) {
-    uint64_t number = anyRow_ ? uint64_t(row_) + 2 : 1;
+    uint64_t number = place_.NextRowNumber();
     attrs.ForEach([&](std::string_view name, std::string_view value) {
       if (name == "r" && !ParseXmlCount(value, number)) WorksheetDamaged("a row number is not one");
     });
-    if (number < 1 || number > kXlsxRows) WorksheetDamaged("a row lies outside the sheet");
-    row_ = uint32_t(number - 1);
-    anyRow_ = true;
-    nextCol_ = 0;
+    place_.StartRow(number);
   }
 
-  // A cell without its reference follows the cell before it in its row.
   void StartCell(const Attributes& attrs, int depth) {
-    cellRow_ = row_;
-    cellCol_ = nextCol_;
+    cellRow_ = place_.Row();
+    cellCol_ = place_.NextColumn();
     bool placed = false;
     type_.clear();
     attrs.ForEach([&](std::string_view name, std::string_view value) {
@@ -276,8 +318,7 @@ class SheetParser {
         type_.assign(value);
       }
     });
-    if (!placed && cellCol_ >= kXlsxColumns) WorksheetDamaged("a cell lies outside the sheet");
-    nextCol_ = cellCol_ + 1;
+    place_.StartCell(cellCol_, placed);
     cellDepth_ = depth;
     cell_.hasValue = false;
     cell_.hasInline = false;
@@ -286,6 +327,10 @@ class SheetParser {
   }
 
   SheetData& sheet_;
+  const bool plainAllowed_;
+  std::span<const char> piece_;      // the piece being parsed
+  size_t fed_ = 0;                   // the bytes of the pieces before it
+  std::optional<size_t> plainFrom_;  // where the scanner takes over in it
   xmlParserCtxtPtr ctxt_ = nullptr;
   std::exception_ptr failure_;
   bool done_ = false;
@@ -303,9 +348,7 @@ class SheetParser {
   int inlineDepth_ = 0;  // <is>
   int textDepth_ = 0;    // a <t> of the <is>: all of its text counts
 
-  uint32_t row_ = 0;  // counted from 0
-  bool anyRow_ = false;
-  uint32_t nextCol_ = 0;
+  CellPlacement place_;
   uint32_t cellRow_ = 0, cellCol_ = 0;
   std::string type_;
   std::string value_;
@@ -325,6 +368,13 @@ void ReadSharedStrings(GsfInput* part, SheetData& sheet) {
   }
 }
 
-void ReadWorksheet(GsfInput* part, SheetData& sheet) { SheetParser(sheet).Parse(part); }
+void ReadWorksheet(GsfInput* part, SheetData& sheet) {
+  const SheetData::Mark mark = sheet.Marked();
+  if (SheetParser(sheet, true).Parse(part)) return;
+  // Not the plain form: the general parser reads the whole part again.
+  sheet.RollBack(mark);
+  if (gsf_input_seek(part, 0, G_SEEK_SET)) WorksheetDamaged("it cannot be inflated");
+  SheetParser(sheet, false).Parse(part);
+}
 
 }  // namespace corvan::automation
