@@ -39,20 +39,28 @@ bool IsPlainText(std::string_view s, bool inAttribute) {
 
 SheetBodyScanner::Step SheetBodyScanner::Scan(std::span<const char> bytes) {
   if (bytes.empty()) return Step::kGaveUp;  // the part ended first
-  size_t used = 0;
   try {
-    Step step;
-    if (pending_.empty()) {
-      step = ScanPart(bytes.data(), bytes.data() + bytes.size(), used);
-      if (step == Step::kMore) pending_.assign(bytes.data() + used, bytes.size() - used);
-    } else {
+    size_t used = 0;
+    if (!pending_.empty()) {
+      // The cut tag or value ends at the first '>' of the piece at the
+      // latest: only that much is copied to finish it.
+      const char* gt = static_cast<const char*>(std::memchr(bytes.data(), '>', bytes.size()));
+      const size_t head = gt ? size_t(gt - bytes.data()) + 1 : bytes.size();
       std::string joined = std::move(pending_);
-      joined.append(bytes.data(), bytes.size());
-      step = ScanPart(joined.data(), joined.data() + joined.size(), used);
-      if (step == Step::kMore) pending_.assign(joined, used);
+      pending_.clear();
+      joined.append(bytes.data(), head);
+      bytes = bytes.subspan(head);
+      const Step step = ScanPart(joined.data(), joined.data() + joined.size(), used);
+      if (step != Step::kMore) return step;
+      if (used < joined.size() || bytes.empty()) {
+        pending_.assign(joined, used);
+        pending_.append(bytes.data(), bytes.size());
+        return pending_.size() > kMaxRun ? Step::kGaveUp : Step::kMore;
+      }
     }
-    if (pending_.size() > kMaxRun) return Step::kGaveUp;
-    return step;
+    const Step step = ScanPart(bytes.data(), bytes.data() + bytes.size(), used);
+    if (step == Step::kMore) pending_.assign(bytes.data() + used, bytes.size() - used);
+    return pending_.size() > kMaxRun ? Step::kGaveUp : step;
   } catch (const WorkbookFileError&) {
     return Step::kGaveUp;  // damage: the general parser says what it is
   }
