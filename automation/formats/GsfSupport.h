@@ -48,7 +48,7 @@ class QuietGsfLog {
   QuietGsfLog& operator=(const QuietGsfLog&) = delete;
 
  private:
-  static constexpr const char* kDomains[] = {"libgsf:msole", "libgsf:zip",   "libgsf",
+  static constexpr const char* kDomains[] = {"libgsf:msole", "libgsf:zip", "libgsf",
                                              "GLib",         "GLib-GObject", nullptr};
   guint ids_[std::size(kDomains)] = {};
   GPrintFunc printerr_ = nullptr;
