@@ -276,6 +276,26 @@ TEST(XlsxSheetEquivalence, RandomSheetsReadAlike) {
   EXPECT_GT(loaded, 100);
 }
 
+// The scanner takes over only where the parser leaves the part's bytes as
+// they are; in another encoding the parser reads it all.
+TEST(XlsxSheetEquivalence, SheetsInOtherEncodingsReadAlike) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"str\"><v>caf\xe9</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>4</v></c></row>";
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + SheetXml(rows);
+  std::string utf16 = "\xff\xfe";
+  for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + SheetXml(NumberRows(3))) {
+    if (c) utf16 += std::string{c, '\0'};
+  }
+  const std::string utf8 = "\xef\xbb\xbf" + SheetXml(NumberRows(3));
+  for (const std::string& xml : {latin1, utf16, utf8}) {
+    const GPtr<GsfInput> part = Memory(xml);
+    const Result old = Old(part.get());
+    EXPECT_FALSE(old.failure) << *old.failure;
+    EXPECT_EQ(New(part.get()), old);
+  }
+}
+
 // Damage inside the sheet's data: cut short, or a byte changed.  Both fail,
 // wherever the damage lies; past the end of the data both stop reading
 // before it, the old reader a few hundred bytes after, so damage there is
