@@ -21,7 +21,7 @@ build=${1:-$root/build}
 "$root/scripts/deps.sh" bench
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target textload_bench bench_solver QuelmarDll bench_draw xls_bench \
-  bench_assess bench_window corvan-fit >/dev/null
+  xlsx_bench xlsx_inflate_bench bench_assess bench_window corvan-fit >/dev/null
 build=$(cd "$build" && pwd)
 logs=$build/bench-logs
 mkdir -p "$logs"
@@ -53,6 +53,7 @@ run solver "$here/solver/run.sh" "$build"
 run assess "$here/assess/run.sh" "$build"
 run draw "$here/draw/run.sh" "$build" 1000000
 run xls env BUILD_DIR="$build" "$here/xls/run.sh"
+run xlsx env BUILD_DIR="$build" "$here/xlsx/run.sh"
 run window "$here/window/run.sh" "$build"
 run batch "$here/batch/run.sh" "$build"
 run cubicfit "$here/cubicfit/run.sh" "$build"
@@ -86,6 +87,14 @@ import sys, xlrd
 sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 points = [(sheet.cell_value(r, 0), sheet.cell_value(r, 1)) for r in range(sheet.nrows)]
 ' "$work/rows.xls")
+xls_readxl=$(awk '/^R readxl/ { print $NF }' "$logs/xls.txt")
+xls_readxl_mem=$(peak Rscript "$here/readxl.R" "$work/rows.xls" 1)
+
+# The .xlsx workbook of bench/xlsx: reader ... points seconds MiB, as its
+# table gives them; zlib inflating the sheet alone beside.
+read -r -a xlsx <<<"$(row xlsx corvan 'ExcelWorkbookReader')"
+read -r -a xlsx_readxl <<<"$(row xlsx R 'readxl')"
+read -r -a xlsx_zlib <<<"$(row xlsx zlib '')"
 
 # The window: pairs open degree fit draw total(ms) goal/sum peak_MiB.
 read -r -a window <<<"$(row window 10000000 '')"
@@ -116,6 +125,13 @@ line "draw + render 10^6 points (PNG)" "matplotlib Agg" "$draw_ours" "$draw_peer
   "$draw_ours_mem" "$draw_peer_mem"
 line "read a 65,536-row workbook" "python3-xlrd" "$xls_ours" "$xls_peer" "$xls_ours_mem" \
   "$xls_peer_mem"
+line "read a 65,536-row workbook" "R readxl" "$xls_ours" "$xls_readxl" "$xls_ours_mem" \
+  "$xls_readxl_mem"
+line "read a 1,048,576-row .xlsx workbook" "R readxl (goal 2x, 100 MB)" "${xlsx[-2]}" \
+  "${xlsx_readxl[-2]}" "${xlsx[-1]}" "${xlsx_readxl[-1]}"
+# Here zlib stands in our column, and the ratio is our time over its.
+line "zlib alone inflating that workbook's sheet" "corvan's read (goal at most 1.5x)" \
+  "${xlsx_zlib[-2]}" "${xlsx[-2]}" "${xlsx[-1]}"
 line "open + fit (degree 9) + draw of 10^7 pairs, window" "goal: 1 s" "$window_s" 1 "${window[7]}"
 line "corvan-fit --degree 9, 10^7 pairs" "fread load, 2 threads (goal 2x)" "${batch[1]}" \
   "${batch_fread[1]}" "${batch[2]}" "${batch_fread[2]}"

@@ -18,7 +18,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(python3-numpy python3-pandas python3-matplotlib python3-xlrd python3-xlwt python3-openpyxl r-cran-data.table gnuplot-nox time)
+  packages+=(python3-numpy python3-pandas python3-matplotlib python3-xlrd python3-xlwt python3-openpyxl r-cran-data.table r-cran-readxl gnuplot-nox time)
 fi
 
 missing=()

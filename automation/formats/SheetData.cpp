@@ -59,22 +59,53 @@ void SheetData::AddSharedString(uint32_t row, uint32_t col, uint32_t index) {
   Add(row, col, Kind::String, index, 0.0);
 }
 
+SheetData::Mark SheetData::Marked() const {
+  return {cells_.size(), ends_.size(), text_.size(), any_,
+          firstRow_,     lastRow_,     firstCol_,    lastCol_};
+}
+
+void SheetData::RollBack(const Mark& mark) {
+  cells_.resize(mark.cells);
+  ends_.resize(mark.strings);
+  text_.resize(mark.text);
+  any_ = mark.any;
+  firstRow_ = mark.firstRow;
+  lastRow_ = mark.lastRow;
+  firstCol_ = mark.firstCol;
+  lastCol_ = mark.lastCol;
+}
+
 void SheetData::Finish() {
-  // Stable, so that of two records for one cell the later stays last.
-  std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
+  const auto before = [](const Cell& a, const Cell& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
-  });
+  };
+  // Stable, so that of two records for one cell the later stays last.  A
+  // sheet is mostly written in order, and then the sort's buffer of half
+  // the cells is not needed.
+  if (!std::is_sorted(cells_.begin(), cells_.end(), before)) {
+    std::stable_sort(cells_.begin(), cells_.end(), before);
+  }
 }
 
 Variant SheetData::ValueAt(uint32_t row, uint32_t col) const {
-  auto after =
-      std::upper_bound(cells_.begin(), cells_.end(), std::pair{row, col},
-                       [](const std::pair<uint32_t, uint32_t>& key, const Cell& c) {
-                         return key.first != c.row ? key.first < c.row : key.second < c.col;
-                       });
-  if (after == cells_.begin()) return {};
-  const Cell& cell = *(after - 1);
-  if (cell.row != row || cell.col != col) return {};
+  const auto same = [&](size_t i) { return cells_[i].row == row && cells_[i].col == col; };
+  // The last record of the cell, as a later one replaces an earlier.  A
+  // reader mostly asks for the cells in order: the record after the one
+  // found last is tried before the search.
+  size_t found = cells_.size();
+  if (hint_ < cells_.size() && same(hint_) && (hint_ + 1 == cells_.size() || !same(hint_ + 1))) {
+    found = hint_;
+  } else {
+    auto after =
+        std::upper_bound(cells_.begin(), cells_.end(), std::pair{row, col},
+                         [](const std::pair<uint32_t, uint32_t>& key, const Cell& c) {
+                           return key.first != c.row ? key.first < c.row : key.second < c.col;
+                         });
+    if (after == cells_.begin() || !same(size_t(after - cells_.begin()) - 1)) return {};
+    found = size_t(after - cells_.begin()) - 1;
+  }
+  hint_ = found + 1;
+  const Cell& cell = cells_[found];
   switch (cell.kind) {
     case Kind::Number:
       return cell.number;

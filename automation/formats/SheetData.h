@@ -43,7 +43,19 @@ class SheetData {
   // Sorts the cells for lookup; call once after the last Add.
   void Finish();
 
-  // The value of the cell, or empty when the sheet has none there.
+  // What RollBack returns to: the cells and the cells' own strings
+  // recorded before it was taken, before Finish.
+  struct Mark {
+    size_t cells, strings, text;
+    bool any;
+    uint32_t firstRow, lastRow, firstCol, lastCol;
+  };
+  Mark Marked() const;
+  void RollBack(const Mark& mark);
+
+  // The value of the cell, or empty when the sheet has none there.  Not
+  // to be called from two threads at once: it remembers where it found the
+  // last cell, as the next is mostly the one after.
   Variant ValueAt(uint32_t row, uint32_t col) const;
 
   // The used range, counted from 1: from the first to the last row and
@@ -75,6 +87,7 @@ class SheetData {
   std::vector<size_t> ends_;
   uint32_t sharedCount_ = 0;
   std::vector<Cell> cells_;
+  mutable size_t hint_ = 0;  // where ValueAt looks first
   bool any_ = false;
   uint32_t firstRow_ = 0, lastRow_ = 0;
   uint32_t firstCol_ = 0, lastCol_ = 0;

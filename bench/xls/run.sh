@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Load time of a 65,536-row workbook (the most an .xls sheet holds): the
-# workbook reader of Corvan beside Debian's python3-xlrd reading the same
-# file, best of 5 runs each, in one table with the ratio.
+# workbook reader of Corvan beside R's readxl and Debian's python3-xlrd
+# reading the same file, best of 5 runs each, in one table with the ratios.
 #   bench/xls/run.sh            builds in build-bench (Release)
 #   BUILD_DIR=DIR bench/xls/run.sh
 set -euo pipefail
@@ -32,7 +32,13 @@ print(f"{best:.4f} {len(points)}")
 PY
 )
 
+read -r readxl readxl_points < <(Rscript bench/readxl.R "$book" 5)
+
+echo "load average: $(uptime | sed 's/.*load average: //'); CPU: $(lscpu | sed -n 's/^Model name: *//p')"
 printf '%-34s %10s %10s\n' "reader ($(du -k "$book" | cut -f1) KB workbook)" "points" "seconds"
 printf '%-34s %10s %10s\n' "corvan ExcelWorkbookReader" "$ours_points" "$ours"
+printf '%-34s %10s %10s\n' "R readxl read_excel" "$readxl_points" "$readxl"
 printf '%-34s %10s %10s\n' "python3-xlrd open+read" "$peer_points" "$peer"
-awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%-34s %21.1fx\n", "xlrd time / corvan time", b / a }'
+awk -v a="$ours" -v b="$peer" -v r="$readxl" 'BEGIN {
+  printf "%-34s %21.1fx\n", "readxl time / corvan time", r / a
+  printf "%-34s %21.1fx\n", "xlrd time / corvan time", b / a }'

@@ -1,6 +1,8 @@
 // Loads a workbook through the workbook reader and the built-in server, as
 // the open command does, several times; prints the best time in seconds
-// and the number of points, "SECONDS POINTS".
+// and the number of points, "SECONDS POINTS".  With "file" after the
+// repeats, times the file's reader alone (ReadXlsxFile or ReadWorkbookFile,
+// which the server calls on Workbooks.Open) and prints "SECONDS ROWS".
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 
 #include "ExcelWorkbookReader.h"
 #include "ServerFactory.h"
+#include "XlsFile.h"
+#include "XlsxFile.h"
 
 namespace {
 
@@ -29,6 +33,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (argc > 3 && std::string(argv[3]) == "file") {
+    const std::string path = argv[1];
+    const bool xlsx = path.size() > 5 && path.substr(path.size() - 5) == ".xlsx";
+    double best = 1e30;
+    uint32_t rows = 0;
+    for (int i = 0; i < repeats; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const corvan::automation::WorkbookContents contents =
+          xlsx ? corvan::automation::ReadXlsxFile(path)
+               : corvan::automation::ReadWorkbookFile(path);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      if (took.count() < best) best = took.count();
+      rows = contents.activeSheet.UsedRowCount();
+    }
+    std::printf("%.4f %u\n", best, rows);
+    return 0;
+  }
   corvan::automation::BuiltinServerFactory factory;
   corvan::automation::ExcelWorkbookReader reader(factory);
   BenchHost host;

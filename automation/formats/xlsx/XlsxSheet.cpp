@@ -1,276 +1,359 @@
 #include "XlsxSheet.h"
 
-#include <glib.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
-#include <charconv>
-#include <cmath>
+#include <exception>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "IsoDate.h"
+#include "CellValues.h"
+#include "PartPipe.h"
+#include "SheetBodyScanner.h"
 #include "XmlPartReader.h"
 
 namespace corvan::automation {
 
 namespace {
 
-// A finite number as XML Schema writes a double ("1", "-2.5", "1E-3",
-// "+4"); the C locale's form whatever the process's locale is.
-bool ParseNumber(std::string_view s, double& out) {
-  s = TrimXmlSpace(s);
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s.front() == '-') return false;
-  }
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+std::string_view View(const xmlChar* text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-// A cell reference such as "B7": row and column counted from 0.  Absolute
-// marks and references outside the sheet are refused.
-bool ParseReference(std::string_view ref, uint32_t& row, uint32_t& col) {
-  size_t i = 0;
-  uint32_t column = 0;
-  while (i < ref.size() && i < 4) {
-    char c = ref[i];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') break;
-    column = column * 26 + uint32_t(c - 'A' + 1);
-    ++i;
-  }
-  uint64_t number = 0;
-  if (i == 0 || column > kXlsxColumns || !ParseXmlCount(ref.substr(i), number) ||
-      ref.substr(i).front() < '0' || number < 1 || number > kXlsxRows) {
-    return false;
-  }
-  row = uint32_t(number - 1);
-  col = column - 1;
-  return true;
-}
+void IgnoreError(void*, xmlErrorPtr) {}
 
-// The reference of the cell at row and col (from 0): "B7".
-std::string CellName(uint32_t row, uint32_t col) {
-  std::string letters;
-  for (uint32_t n = col + 1; n > 0; n = (n - 1) / 26) {
-    letters.insert(letters.begin(), char('A' + (n - 1) % 26));
-  }
-  return letters + std::to_string(uint64_t(row) + 1);
-}
+struct FreeParser {
+  void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
 
-// Cell text escapes the characters XML cannot hold as "_xHHHH_" (a
-// carriage return is "_x000D_", and an underscore that would start such a
-// form is "_x005F_"); the text a cell holds has them decoded.
-std::string DecodeEscapes(std::string_view s) {
-  std::string out;
-  if (s.find("_x") == std::string_view::npos) return std::string(s);
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    uint32_t code = 0;
-    if (s[i] == '_' && i + 7 <= s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
-      const auto [end, ec] = std::from_chars(s.data() + i + 2, s.data() + i + 6, code, 16);
-      if (ec == std::errc() && end == s.data() + i + 6) {
-        char utf8[6];
-        out.append(utf8, size_t(g_unichar_to_utf8(code, utf8)));
-        i += 7;
-        continue;
-      }
-    }
-    out += s[i++];
-  }
-  return out;
-}
-
-// The text of an <si> or <is> element: its own <t>, or the <t> of each of
-// its rich text runs <r>, joined; the <t> of a phonetic guide <rPh> is not
-// part of the text.  The reader is at the element's start and ends at its
-// end.
-std::string ReadRichText(XmlPartReader& xml) {
-  std::string text;
-  if (xml.IsEmptyElement()) return text;
-  const int depth = xml.Depth();
-  while (xml.Next()) {
-    if (xml.AtStart()) {
-      const std::string_view name = xml.LocalName();
-      if (name == "t") {
-        xml.ReadText(text);
-      } else if (name == "rPh") {
-        xml.Skip();
-      }
-    } else if (xml.AtEnd() && xml.Depth() == depth) {
-      return DecodeEscapes(text);
-    }
-  }
-  xml.Damaged("a string is not closed");
-}
-
-// The sheet's error numbers by the text a cell holds.
-bool ErrorNumber(std::string_view text, uint32_t& number) {
-  static constexpr struct {
-    std::string_view text;
-    uint32_t number;
-  } kErrors[] = {{"#NULL!", 0},  {"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23},
-                 {"#NAME?", 29}, {"#NUM!", 36},  {"#N/A", 42},    {"#GETTING_DATA", 43}};
-  text = TrimXmlSpace(text);
-  for (const auto& e : kErrors) {
-    if (e.text == text) {
-      number = e.number;
-      return true;
-    }
-  }
-  return false;
-}
-
-class WorksheetReader {
+// The worksheet read by libxml2's push parser, which calls back for each
+// start, end and run of text and builds nothing: a sheet of a million rows
+// is ten million nodes, and making each one costs more than what is done
+// with it.  The cells are the ones a reader walking the document node by
+// node takes (tests/oracles keeps one): the first <sheetData> anywhere in
+// the part; in it each <c> whose ancestors up to there are <row>s, the
+// rest skipped with all it holds; in a cell, the text of its own <v>s and
+// <is>.  Reading ends at the end of <sheetData>.  An element or attribute
+// whose prefix is bound to no namespace has the prefixed name, and each
+// namespace declaration counts as an attribute named by its prefix, ahead
+// of the element's own, as they do in the tree such a reader walks.
+//
+// With plain allowed, the data of the sheet is handed to SheetBodyScanner
+// once the parser has read the start tag of <sheetData>, when the part is
+// in UTF-8 and the parser leaves the bytes as they are.
+class SheetParser {
  public:
-  WorksheetReader(GsfInput* part, SheetData& sheet) : xml_(part, "worksheet"), sheet_(sheet) {}
+  SheetParser(SheetData& sheet, bool plainAllowed) : sheet_(sheet), plainAllowed_(plainAllowed) {}
 
-  void Read() {
-    while (xml_.Next()) {
-      if (!xml_.AtStart()) continue;
-      if (xml_.LocalName() == "sheetData") {
-        ReadSheetData();
-        return;
-      }
+  // Reads the part; false when SheetBodyScanner gave up on its data, and
+  // the cells it recorded are to be rolled back.
+  bool Parse(GsfInput* part) {
+    CheckPartSize(part, "worksheet");
+    InitXml();
+    QuietXmlErrors quiet;
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = OnStart;
+    sax.endElementNs = OnEnd;
+    sax.characters = OnText;
+    sax.ignorableWhitespace = OnText;
+    sax.cdataBlock = OnCData;
+    sax.comment = OnComment;
+    sax.processingInstruction = OnInstruction;
+    sax.internalSubset = OnDocumentType;
+    sax.serror = IgnoreError;
+    const std::unique_ptr<xmlParserCtxt, FreeParser> ctxt(
+        xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr));
+    if (!ctxt) throw WorkbookFileError("Cannot read the part worksheet");
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ctxt_ = ctxt.get();
+    rowName_ = Name("row");
+    cName_ = Name("c");
+    vName_ = Name("v");
+    isName_ = Name("is");
+    tName_ = Name("t");
+    rPhName_ = Name("rPh");
+    sheetDataName_ = Name("sheetData");
+
+    PartPipe pipe(part, "worksheet");
+    for (;;) {
+      piece_ = pipe.Next();
+      const int result =
+          xmlParseChunk(ctxt_, piece_.data(), int(piece_.size()), piece_.empty() ? 1 : 0);
+      if (failure_) std::rethrow_exception(failure_);
+      if (plainFrom_) return ScanPlain(pipe, piece_.subspan(*plainFrom_));
+      if (done_) return true;
+      if (result != 0) WorksheetDamaged("it is not well-formed XML");
+      if (piece_.empty()) return true;
+      fed_ += piece_.size();
     }
   }
 
  private:
-  void ReadSheetData() {
-    if (xml_.IsEmptyElement()) return;
-    const int depth = xml_.Depth();
-    while (xml_.Next()) {
-      if (xml_.AtEnd() && xml_.Depth() == depth) return;
-      if (!xml_.AtStart()) continue;
-      if (xml_.LocalName() == "row") {
-        StartRow();
-      } else if (xml_.LocalName() == "c") {
-        ReadCell();
-      } else {
-        xml_.Skip();
-      }
-    }
-    xml_.Damaged("the sheet's data is not closed");
-  }
-
-  // A row without its number follows the row before it.
-  void StartRow() {
-    uint64_t number = uint64_t(row_) + 2;
-    if (!anyRow_) number = 1;
-    xml_.ForEachAttribute([&](std::string_view name, std::string_view, std::string_view value) {
-      if (name == "r" && !ParseXmlCount(value, number)) xml_.Damaged("a row number is not one");
-    });
-    if (number < 1 || number > kXlsxRows) xml_.Damaged("a row lies outside the sheet");
-    row_ = uint32_t(number - 1);
-    anyRow_ = true;
-    nextCol_ = 0;
-  }
-
-  void ReadCell() {
-    std::string_view type;
-    uint32_t row = row_;
-    uint32_t col = nextCol_;
-    bool placed = false;
-    xml_.ForEachAttribute([&](std::string_view name, std::string_view, std::string_view value) {
-      if (name == "r") {
-        if (!ParseReference(value, row, col)) xml_.Damaged("a cell reference is not one");
-        placed = true;
-      } else if (name == "t") {
-        typeText_.assign(value);
-      }
-    });
-    if (!placed && col >= kXlsxColumns) xml_.Damaged("a cell lies outside the sheet");
-    type = typeText_.empty() ? std::string_view("n") : std::string_view(typeText_);
-    nextCol_ = col + 1;
-
-    value_.clear();
-    bool hasValue = false;
-    bool hasInline = false;
-    std::string inlineText;
-    if (!xml_.IsEmptyElement()) {
-      const int depth = xml_.Depth();
-      for (;;) {
-        if (!xml_.Next()) xml_.Damaged("a cell is not closed");
-        if (xml_.AtEnd() && xml_.Depth() == depth) break;
-        if (!xml_.AtStart()) continue;
-        const std::string_view name = xml_.LocalName();
-        if (name == "v") {
-          xml_.ReadText(value_);
-          hasValue = true;
-        } else if (name == "is") {
-          inlineText = ReadRichText(xml_);
-          hasInline = true;
-        } else {
-          xml_.Skip();  // the formula, or what a later version adds
+  bool ScanPlain(PartPipe& pipe, std::span<const char> rest) {
+    SheetBodyScanner scanner(sheet_);
+    for (;;) {
+      if (!rest.empty() || piece_.empty()) {
+        switch (scanner.Scan(rest)) {
+          case SheetBodyScanner::Step::kDone:
+            return true;
+          case SheetBodyScanner::Step::kGaveUp:
+            return false;
+          case SheetBodyScanner::Step::kMore:
+            break;
         }
       }
+      piece_ = pipe.Next();
+      rest = piece_;
     }
-    Store(type, row, col, hasValue, hasInline, std::move(inlineText));
-    typeText_.clear();
   }
 
-  // A formula's cell holds the result of its last calculation in <v>, typed
-  // as any other value; a cell with no value at all is an empty cell of
-  // the used range.
-  void Store(std::string_view type, uint32_t row, uint32_t col, bool hasValue, bool hasInline,
-             std::string inlineText) {
-    if (type == "inlineStr") {
-      if (hasInline) {
-        sheet_.AddString(row, col, std::move(inlineText));
-      } else {
-        sheet_.AddBlanks(row, col, col);
+  // At the start of <sheetData>: where its data begins in the piece being
+  // parsed, when the scanner may read it.  The parser stands at the start
+  // tag's closing "/>" or ">", and an empty <sheetData/> has no data.
+  void MaybeHandOver(const xmlChar* prefix) {
+    if (!plainAllowed_ || prefix || !ctxt_->input || !ctxt_->input->buf ||
+        ctxt_->input->buf->encoder) {
+      return;
+    }
+    const long at = xmlByteConsumed(ctxt_);
+    if (at < long(fed_) || size_t(at) - fed_ >= piece_.size()) return;
+    if (piece_[size_t(at) - fed_] != '>') return;
+    plainFrom_ = size_t(at) - fed_ + 1;
+    xmlStopParser(ctxt_);
+  }
+
+  const xmlChar* Name(const char* name) {
+    const xmlChar* interned = xmlDictLookup(ctxt_->dict, BAD_CAST name, -1);
+    if (!interned) throw WorkbookFileError("Cannot read the part worksheet");
+    return interned;
+  }
+
+  // The parser's names come from its dictionary, where each is held once.
+  // A prefix bound to nothing keeps the name from matching any of ours.
+  static bool Is(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                 const xmlChar* name) {
+    return local == name && !(prefix && !uri);
+  }
+
+  // Runs f for the parser behind context; an exception stops the parser and
+  // waits for Parse, as it cannot pass through libxml2's frames.
+  template <typename F>
+  static void Guard(void* context, F&& f) {
+    SheetParser& self = *static_cast<SheetParser*>(context);
+    try {
+      f(self);
+    } catch (...) {
+      self.failure_ = std::current_exception();
+      xmlStopParser(self.ctxt_);
+    }
+  }
+
+  static void OnStart(void* context, const xmlChar* local, const xmlChar* prefix,
+                      const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                      int attributeCount, int, const xmlChar** attributes) {
+    Guard(context, [&](SheetParser& self) {
+      self.textRun_ = 0;
+      const Attributes attrs{namespaceCount, namespaces, attributeCount, attributes};
+      self.Start(local, prefix, uri, attrs);
+    });
+  }
+
+  static void OnEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Guard(context, [](SheetParser& self) {
+      self.textRun_ = 0;
+      self.End();
+    });
+  }
+
+  static void OnText(void* context, const xmlChar* text, int length) {
+    Guard(context, [&](SheetParser& self) { self.Text(text, length, true); });
+  }
+
+  static void OnCData(void* context, const xmlChar* text, int length) {
+    Guard(context, [&](SheetParser& self) { self.Text(text, length, false); });
+  }
+
+  static void OnComment(void* context, const xmlChar*) {
+    static_cast<SheetParser*>(context)->textRun_ = 0;
+  }
+
+  static void OnInstruction(void* context, const xmlChar*, const xmlChar*) {
+    static_cast<SheetParser*>(context)->textRun_ = 0;
+  }
+
+  static void OnDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Guard(context, [](SheetParser&) { WorksheetDamaged("it declares a document type"); });
+  }
+
+  // An element's namespace declarations and attributes as the parser hands
+  // them over: prefix and URI pairs, then five pointers an attribute.
+  struct Attributes {
+    int namespaceCount;
+    const xmlChar** namespaces;
+    int attributeCount;
+    const xmlChar** attributes;
+
+    // Calls f(localName, value) for each, declarations first.
+    template <typename F>
+    void ForEach(F&& f) const {
+      for (int i = 0; i < namespaceCount; ++i) {
+        const xmlChar* prefix = namespaces[2 * i];
+        f(View(prefix ? prefix : BAD_CAST "xmlns"), View(namespaces[2 * i + 1]));
+      }
+      for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar* const* a = attributes + 5 * i;
+        const std::string_view value(reinterpret_cast<const char*>(a[3]), size_t(a[4] - a[3]));
+        // A prefix bound to nothing leaves the prefixed name.
+        f(a[1] && !a[2] ? std::string_view() : View(a[0]), value);
+      }
+    }
+  };
+
+  void Start(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+             const Attributes& attrs) {
+    const int depth = ++depth_;
+    if (skipDepth_ || valueDepth_ || textDepth_) return;
+    if (!dataDepth_) {
+      if (Is(local, prefix, uri, sheetDataName_)) {
+        dataDepth_ = depth;
+        MaybeHandOver(prefix);
       }
       return;
     }
-    if (!hasValue || (type != "str" && TrimXmlSpace(value_).empty())) {
-      sheet_.AddBlanks(row, col, col);
+    if (inlineDepth_) {
+      if (Is(local, prefix, uri, tName_)) {
+        textDepth_ = depth;
+      } else if (Is(local, prefix, uri, rPhName_)) {
+        skipDepth_ = depth;
+      }
       return;
     }
-    if (type == "n") {
-      double number = 0;
-      if (!ParseNumber(value_, number)) xml_.Damaged("a number is not one");
-      sheet_.AddNumber(row, col, number);
-    } else if (type == "s") {
-      uint64_t index = 0;
-      if (!ParseXmlCount(value_, index) || index >= sheet_.SharedStringCount()) {
-        xml_.Damaged("a cell names a shared string that does not exist");
-      }
-      sheet_.AddSharedString(row, col, uint32_t(index));
-    } else if (type == "str") {
-      sheet_.AddString(row, col, std::string(value_));
-    } else if (type == "d") {
-      const std::optional<double> serial = IsoDateSerial(value_);
-      if (!serial) {
-        throw WorkbookFileError("Cell " + CellName(row, col) +
-                                " holds no date the sheet can have: \"" +
-                                std::string(TrimXmlSpace(value_)) + "\"");
-      }
-      sheet_.AddNumber(row, col, *serial);
-    } else if (type == "b") {
-      const std::string_view v = TrimXmlSpace(value_);
-      if (v == "1" || v == "true") {
-        sheet_.AddBool(row, col, true);
-      } else if (v == "0" || v == "false") {
-        sheet_.AddBool(row, col, false);
+    if (cellDepth_) {
+      if (Is(local, prefix, uri, vName_)) {
+        valueDepth_ = depth;
+        cell_.hasValue = true;
+      } else if (Is(local, prefix, uri, isName_)) {
+        inlineDepth_ = depth;
+        cell_.hasInline = true;
+        inlineRaw_.clear();
       } else {
-        xml_.Damaged("a boolean is neither true nor false");
+        skipDepth_ = depth;  // the formula, or what a later version adds
       }
-    } else if (type == "e") {
-      uint32_t number = 0;
-      if (!ErrorNumber(value_, number)) xml_.Damaged("an error value is unknown");
-      sheet_.AddError(row, col, ErrorCode{kSheetErrorBase + number});
+      return;
+    }
+    if (Is(local, prefix, uri, rowName_)) {
+      StartRow(attrs);
+    } else if (Is(local, prefix, uri, cName_)) {
+      StartCell(attrs, depth);
     } else {
-      xml_.Damaged("a cell type is unknown");
+      skipDepth_ = depth;
     }
   }
 
-  XmlPartReader xml_;
+  void End() {
+    const int depth = depth_--;
+    if (skipDepth_) {
+      if (depth == skipDepth_) skipDepth_ = 0;
+    } else if (textDepth_) {
+      if (depth == textDepth_) textDepth_ = 0;
+    } else if (valueDepth_) {
+      if (depth == valueDepth_) valueDepth_ = 0;
+    } else if (inlineDepth_) {
+      if (depth == inlineDepth_) {
+        inlineDepth_ = 0;
+        cell_.inlineText = DecodeEscapes(inlineRaw_);
+      }
+    } else if (cellDepth_) {
+      cellDepth_ = 0;
+      cell_.type = type_;
+      cell_.value = value_;
+      StoreCell(sheet_, cellRow_, cellCol_, cell_);
+    } else if (depth == dataDepth_) {
+      done_ = true;
+      xmlStopParser(ctxt_);
+    }
+  }
+
+  // A tree builder refuses a run of text longer than this, as the parser
+  // does its names and attributes; so does this reader, so that its cells
+  // are the tree's.
+  void Text(const xmlChar* text, int length, bool counts) {
+    if (counts) {
+      textRun_ += size_t(length);
+      if (textRun_ > XML_MAX_TEXT_LENGTH) WorksheetDamaged("it is not well-formed XML");
+    } else {
+      textRun_ = 0;
+    }
+    if (textDepth_) {
+      inlineRaw_.append(reinterpret_cast<const char*>(text), size_t(length));
+    } else if (valueDepth_) {
+      value_.append(reinterpret_cast<const char*>(text), size_t(length));
+    }
+  }
+
+  void StartRow(const Attributes& attrs) {
+    uint64_t number = place_.NextRowNumber();
+    attrs.ForEach([&](std::string_view name, std::string_view value) {
+      if (name == "r" && !ParseXmlCount(value, number)) WorksheetDamaged("a row number is not one");
+    });
+    place_.StartRow(number);
+  }
+
+  void StartCell(const Attributes& attrs, int depth) {
+    cellRow_ = place_.Row();
+    cellCol_ = place_.NextColumn();
+    bool placed = false;
+    type_.clear();
+    attrs.ForEach([&](std::string_view name, std::string_view value) {
+      if (name == "r") {
+        if (!ParseCellReference(value, cellRow_, cellCol_)) {
+          WorksheetDamaged("a cell reference is not one");
+        }
+        placed = true;
+      } else if (name == "t") {
+        type_.assign(value);
+      }
+    });
+    place_.StartCell(cellCol_, placed);
+    cellDepth_ = depth;
+    cell_.hasValue = false;
+    cell_.hasInline = false;
+    cell_.inlineText.clear();
+    value_.clear();
+  }
+
   SheetData& sheet_;
-  uint32_t row_ = 0;  // counted from 0
-  bool anyRow_ = false;
-  uint32_t nextCol_ = 0;
-  std::string typeText_;
+  const bool plainAllowed_;
+  std::span<const char> piece_;      // the piece being parsed
+  size_t fed_ = 0;                   // the bytes of the pieces before it
+  std::optional<size_t> plainFrom_;  // where the scanner takes over in it
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  std::exception_ptr failure_;
+  bool done_ = false;
+  const xmlChar *rowName_ = nullptr, *cName_ = nullptr, *vName_ = nullptr, *isName_ = nullptr,
+                *tName_ = nullptr, *rPhName_ = nullptr, *sheetDataName_ = nullptr;
+  size_t textRun_ = 0;  // the length of the run of text the parser is in
+
+  // Depths count the open elements, the document's own as 1; each is 0
+  // while the reader is not inside such an element.
+  int depth_ = 0;
+  int dataDepth_ = 0;    // <sheetData>
+  int skipDepth_ = 0;    // an element whose content does not count
+  int cellDepth_ = 0;    // <c>
+  int valueDepth_ = 0;   // <v>: all of its text counts
+  int inlineDepth_ = 0;  // <is>
+  int textDepth_ = 0;    // a <t> of the <is>: all of its text counts
+
+  CellPlacement place_;
+  uint32_t cellRow_ = 0, cellCol_ = 0;
+  std::string type_;
   std::string value_;
+  std::string inlineRaw_;
+  CellXml cell_;
 };
 
 }  // namespace
@@ -285,6 +368,13 @@ void ReadSharedStrings(GsfInput* part, SheetData& sheet) {
   }
 }
 
-void ReadWorksheet(GsfInput* part, SheetData& sheet) { WorksheetReader(part, sheet).Read(); }
+void ReadWorksheet(GsfInput* part, SheetData& sheet) {
+  const SheetData::Mark mark = sheet.Marked();
+  if (SheetParser(sheet, true).Parse(part)) return;
+  // Not the plain form: the general parser reads the whole part again.
+  sheet.RollBack(mark);
+  if (gsf_input_seek(part, 0, G_SEEK_SET)) WorksheetDamaged("it cannot be inflated");
+  SheetParser(sheet, false).Parse(part);
+}
 
 }  // namespace corvan::automation

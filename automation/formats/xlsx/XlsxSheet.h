@@ -1,7 +1,9 @@
 // The two parts of an .xlsx workbook that hold cell values: the shared
-// string table and a worksheet.  Both are read as a stream of XML nodes, and
-// what is kept grows with what the part really holds: no count or reference
-// in the part reserves memory on its word.
+// string table and a worksheet.  Both are read as they are inflated, the
+// worksheet (which may hold millions of cells) by a parser that calls back
+// for each tag and builds nothing, on one thread while a second inflates
+// it.  What is kept grows with what the part really holds: no count or
+// reference in the part reserves memory on its word.
 #pragma once
 
 #include <gsf/gsf.h>
@@ -26,7 +28,8 @@ void ReadSharedStrings(GsfInput* part, SheetData& sheet);
 // without a reference follow the one before.  Throws WorkbookFileError on a
 // reference outside the sheet, a shared string that does not exist, or a
 // value that does not read as its type (a date that does not exist names
-// its cell).
+// its cell), and on XML that is not well formed or declares a document
+// type, before the end of the sheet's data; reading ends there.
 void ReadWorksheet(GsfInput* part, SheetData& sheet);
 
 }  // namespace corvan::automation

@@ -15,10 +15,8 @@ std::string_view View(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-// libxml2 reports to the process's error stream unless told otherwise: the
-// parser through the reader's handler, the character decoders through the
-// thread's generic handler.  The reader's result is all that matters here,
-// and a user's damaged file is no reason to write to the error stream.
+// The parser reports through the reader's handler; the reader's result is
+// all that matters here.
 void IgnoreError(void*, xmlErrorPtr) {}
 void IgnoreGenericError(void*, const char*, ...) {}
 
@@ -39,32 +37,37 @@ bool ParseXmlCount(std::string_view s, uint64_t& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-XmlPartReader::XmlPartReader(GsfInput* input, std::string name)
-    : input_(input), name_(std::move(name)) {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
+void CheckPartSize(GsfInput* input, const std::string& name) {
   // A zip entry's size is the one its directory declares, and libgsf never
   // inflates past it, so the bound on the declared size bounds what is read.
-  const gsf_off_t size = gsf_input_size(input_);
+  const gsf_off_t size = gsf_input_size(input);
   if (size < 0 || size > kMaxPartBytes) {
-    throw WorkbookFileError("The part " + name_ + " is too large to be a workbook's");
+    throw WorkbookFileError("The part " + name + " is too large to be a workbook's");
   }
-  genericError_ = xmlGenericError;
-  genericErrorContext_ = xmlGenericErrorContext;
+}
+
+void InitXml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+QuietXmlErrors::QuietXmlErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
   xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+}
+
+QuietXmlErrors::~QuietXmlErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+
+XmlPartReader::XmlPartReader(GsfInput* input, std::string name)
+    : input_(input), name_(std::move(name)) {
+  InitXml();
+  CheckPartSize(input_, name_);
   reader_ = xmlReaderForIO(ReadInput, nullptr, this, nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!reader_) {
-    xmlSetGenericErrorFunc(genericErrorContext_, genericError_);
-    throw WorkbookFileError("Cannot read the part " + name_);
-  }
+  if (!reader_) throw WorkbookFileError("Cannot read the part " + name_);
   xmlTextReaderSetStructuredErrorHandler(reader_, IgnoreError, nullptr);
 }
 
-XmlPartReader::~XmlPartReader() {
-  xmlFreeTextReader(reader_);
-  xmlSetGenericErrorFunc(genericErrorContext_, genericError_);
-}
+XmlPartReader::~XmlPartReader() { xmlFreeTextReader(reader_); }
 
 int XmlPartReader::ReadInput(void* context, char* buffer, int length) {
   auto* self = static_cast<XmlPartReader*>(context);

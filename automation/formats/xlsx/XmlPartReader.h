@@ -29,12 +29,35 @@ namespace corvan::automation {
 // a byte is inflated.
 inline constexpr gsf_off_t kMaxPartBytes = gsf_off_t(512) << 20;
 
+// Throws WorkbookFileError when the part declares more than kMaxPartBytes;
+// name is for the message.
+void CheckPartSize(GsfInput* input, const std::string& name);
+
 // s without the XML white space around it.
 std::string_view TrimXmlSpace(std::string_view s);
 
 // A count written in decimal digits (white space around allowed), of at
 // most ten digits so that it cannot overflow.
 bool ParseXmlCount(std::string_view s, uint64_t& out);
+
+// Starts libxml2 once per process.
+void InitXml();
+
+// libxml2's character decoders report through the thread's generic error
+// handler, to the process's error stream unless told otherwise; a user's
+// damaged file is no reason to write there.  The handler is quiet while
+// this lives and put back when it goes.
+class QuietXmlErrors {
+ public:
+  QuietXmlErrors();
+  ~QuietXmlErrors();
+  QuietXmlErrors(const QuietXmlErrors&) = delete;
+  QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc handler_ = nullptr;
+  void* context_ = nullptr;
+};
 
 class XmlPartReader {
  public:
@@ -89,11 +112,8 @@ class XmlPartReader {
   GsfInput* input_;
   std::string name_;
   bool inputFailed_ = false;
+  QuietXmlErrors quiet_;
   xmlTextReaderPtr reader_ = nullptr;
-  // The thread's generic libxml2 error handler, put back when the reader
-  // goes.
-  xmlGenericErrorFunc genericError_ = nullptr;
-  void* genericErrorContext_ = nullptr;
 };
 
 }  // namespace corvan::automation

@@ -1,0 +1,76 @@
+// What the XML of a worksheet cell means: its reference, its type and the
+// text of its value, as the cells of SheetData.  Shared by every reader of
+// a sheet part, so that how the XML is parsed and what a cell holds are
+// decided apart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "SheetData.h"
+
+namespace corvan::automation {
+
+class XmlPartReader;
+
+// A cell reference such as "B7": row and column counted from 0.  Absolute
+// marks and references outside an .xlsx sheet are refused.
+bool ParseCellReference(std::string_view ref, uint32_t& row, uint32_t& col);
+
+// Cell text escapes the characters XML cannot hold as "_xHHHH_" (a
+// carriage return is "_x000D_", and an underscore that would start such a
+// form is "_x005F_"); the text a cell holds has them decoded.
+std::string DecodeEscapes(std::string_view s);
+
+// The text of an <si> or <is> element: its own <t>, or the <t> of each of
+// its rich text runs <r>, joined and decoded; the <t> of a phonetic guide
+// <rPh> is not part of the text.  The reader is at the element's start and
+// ends at its end.
+std::string ReadRichText(XmlPartReader& xml);
+
+// The worksheet part's damage, worded as every part's is.
+[[noreturn]] void WorksheetDamaged(const std::string& why);
+
+// Where a row or a cell that does not say goes: the row after the one
+// before, the cell after the one before in its row.
+class CellPlacement {
+ public:
+  // The number (from 1) of a row without its own.
+  uint64_t NextRowNumber() const { return anyRow_ ? uint64_t(row_) + 2 : 1; }
+  // Starts the row numbered number (from 1).  Throws WorkbookFileError on
+  // one outside the sheet.
+  void StartRow(uint64_t number);
+  uint32_t Row() const { return row_; }
+  uint32_t NextColumn() const { return nextCol_; }
+  // Starts a cell in column col (from 0), placed there by its reference or
+  // else following the one before.  Throws WorkbookFileError on a cell that
+  // follows the last column.
+  void StartCell(uint32_t col, bool placed);
+
+ private:
+  uint32_t row_ = 0;  // counted from 0
+  bool anyRow_ = false;
+  uint32_t nextCol_ = 0;
+};
+
+// One cell as its element gave it: the type attribute ("" when absent),
+// the text of its <v> (all of them joined) and of its <is>, and which of
+// the two it had.
+struct CellXml {
+  std::string_view type;
+  std::string_view value;
+  bool hasValue = false;
+  bool hasInline = false;
+  std::string inlineText;
+};
+
+// Records the cell at row and col in sheet.  A formula's cell holds the
+// result of its last calculation in <v>, typed as any other value; a cell
+// with no value at all is an empty cell of the used range.  Throws
+// WorkbookFileError on a value that does not read as its type, a shared
+// string that does not exist or an unknown type; a date that does not
+// exist names its cell.
+void StoreCell(SheetData& sheet, uint32_t row, uint32_t col, CellXml& cell);
+
+}  // namespace corvan::automation

@@ -1,0 +1,60 @@
+// A part of a package read on a second thread, a piece at a time, so that
+// inflating the next piece overlaps with parsing this one: a sheet's XML
+// is several times its compressed size, and inflating it alone takes a
+// good part of the time a sheet takes to read.
+#pragma once
+
+#include <gsf/gsf.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace corvan::automation {
+
+class PartPipe {
+ public:
+  // Starts reading input, which must outlive the pipe and must not be used
+  // elsewhere until the pipe is gone.  A part of at most one piece is read
+  // on the calling thread instead, as a thread would cost more than it
+  // saves.  name is for messages.
+  PartPipe(GsfInput* input, std::string name);
+  // Stops the reading thread, wherever it is.
+  ~PartPipe();
+  PartPipe(const PartPipe&) = delete;
+  PartPipe& operator=(const PartPipe&) = delete;
+
+  // The next piece of the part in order, empty at its end; the bytes stay
+  // valid until the next call.  Throws WorkbookFileError when the part
+  // cannot be inflated, after the pieces read before the damage.
+  std::span<const char> Next();
+
+  static constexpr size_t kPieceBytes = size_t(64) << 10;
+
+ private:
+  static constexpr size_t kPieces = 8;
+  void Produce();
+  // Reads the next piece of the part into buffer; false on damage.
+  bool ReadPiece(char* buffer, size_t& count);
+
+  GsfInput* input_;
+  std::string name_;
+  std::unique_ptr<char[]> buffers_;
+  std::array<size_t, kPieces> sizes_{};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t produced_ = 0;  // pieces read so far, the last one included
+  size_t consumed_ = 0;  // pieces handed out; the last is still in use
+  bool ended_ = false;   // no piece follows the produced ones
+  bool failed_ = false;  // and the one after them could not be inflated
+  bool stopping_ = false;
+  bool inline_ = false;
+  std::thread thread_;
+};
+
+}  // namespace corvan::automation
