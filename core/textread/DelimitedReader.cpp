@@ -1,6 +1,7 @@
 #include "DelimitedReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +14,15 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CommonNumber.h"
 #include "DelimitedRecord.h"
 #include "Errors.h"
 #include "PairLoad.h"
+#include "PiecedRead.h"
 #include "ReservedColumn.h"
 #include "RunInParallel.h"
 #include "TextStretch.h"
@@ -28,6 +34,12 @@ namespace {
 // Below this a second thread costs more than it saves.
 constexpr off_t kSplitSize = off_t{1} << 20;
 constexpr int kParts = 2;
+// The one pass's pieces, as the text reader's (TextReader.cpp).
+constexpr off_t kPieceSize = off_t{1} << 20;
+
+// A piece that may have begun inside a quoted field: what it holds is
+// known only when read from the data's start.
+struct Unsure {};
 
 constexpr char kSeparators[] = {',', ';', '\t'};
 
@@ -44,19 +56,24 @@ void ReadFully(int fd, char* to, size_t want, off_t at) {
   }
 }
 
-// The bytes of [begin, end) of a file a chunk at a time, with the room
-// before and the zeros after that the short cut of CommonNumber.h reads.
+// The bytes of [begin, end) of a file a chunk at a time, in a buffer of
+// BufferSize(chunkSize) bytes, with the room before and the zeros after
+// that the short cut of CommonNumber.h reads.
 class Chunks {
  public:
-  Chunks(int fd, Stretch stretch, size_t chunkSize)
+  static size_t BufferSize(size_t chunkSize) {
+    return common_number::kPaddingBefore + std::max<size_t>(chunkSize, 1) + common_number::kPadding;
+  }
+
+  Chunks(int fd, Stretch stretch, size_t chunkSize, char* buffer)
       : fd_(fd),
         next_(stretch.begin),
         stop_(stretch.end),
         chunkSize_(std::max<size_t>(chunkSize, 1)),
-        buffer_(std::make_unique<char[]>(common_number::kPaddingBefore + chunkSize_ +
-                                         common_number::kPadding)),
-        data_(buffer_.get() + common_number::kPaddingBefore),
-        end_(data_) {}
+        data_(buffer + common_number::kPaddingBefore),
+        end_(data_) {
+    std::memset(buffer, 0, common_number::kPaddingBefore);
+  }
 
   const char* begin() const { return data_; }
   const char* end() const { return end_; }
@@ -77,7 +94,6 @@ class Chunks {
   off_t next_;
   off_t stop_;
   size_t chunkSize_;
-  std::unique_ptr<char[]> buffer_;
   char* data_;
   const char* end_;
 };
@@ -119,7 +135,8 @@ DataStart FindDataStart(int fd, off_t size, size_t chunkSize) {
     for (DelimitedRecord& probe : probes) probe.Reset();
     return false;
   };
-  Chunks in(fd, {from, size}, chunkSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(Chunks::BufferSize(chunkSize));
+  Chunks in(fd, {from, size}, chunkSize, buffer.get());
   while (in.Refill()) {
     const char* p = in.begin();
     while (p != in.end()) {
@@ -206,24 +223,46 @@ struct PartRead {
   std::exception_ptr error;
 };
 
-bool ConvertField(const char* p, const char* end, float& value) {
+[[gnu::always_inline]] inline bool ConvertField(const char* p, const char* end, float& value) {
   return common_number::ConvertPlainDecimal(p, end, value) ||
          common_number::ConvertCommon(p, end, value);
 }
 
+// Where the field at p ends, when a separator, a line end, a carriage
+// return or a quote lies among its first 16 bytes: nearly every field of
+// a data line, found in one look.  Otherwise the end of the number of the
+// common shape that begins it (CommonNumber.h), or null.  Reads 16 bytes
+// at p.
+[[gnu::always_inline]] inline const char* FieldEnd(const char* p, char separator) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i stops = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
+    return p + std::countr_zero(mask);
+  }
+#else
+  (void)separator;
+#endif
+  common_number::CommonShape shape;
+  return common_number::ScanCommon(p, shape) ? shape.end : nullptr;
+}
+
 // The short cut for a line that is what nearly every data line is: two
-// numbers of the common shape apart by the separator, then the line end or
-// more fields that hold no quote.  Leaves every other line, untouched, for
-// DelimitedRecord, which reads whatever the short cut takes to the same
-// values.  Sets next to the byte after the line end.
+// numbers apart by the separator, then the line end or more fields that
+// hold no quote.  Leaves every other line, untouched, for DelimitedRecord,
+// which reads whatever the short cut takes to the same values: both
+// converters refuse a field that is not one whole number.  Sets next to
+// the byte after the line end.
 bool PlainLine(const char* p, const char* end, char separator, bool quotes, float& x, float& y,
                const char*& next) {
-  common_number::CommonShape shape;
-  if (!common_number::ScanCommon(p, shape) || *shape.end != separator) return false;
-  const char* const first = shape.end;
+  const char* const first = FieldEnd(p, separator);
+  if (first == nullptr || first == p || *first != separator) return false;
   const char* const q = first + 1;
-  if (!common_number::ScanCommon(q, shape)) return false;
-  const char* const e = shape.end;
+  const char* const e = FieldEnd(q, separator);
+  if (e == nullptr || e == q) return false;
   if (*e == '\n') {
     next = e + 1;
   } else if (*e == '\r' && e[1] == '\n') {
@@ -235,19 +274,19 @@ bool PlainLine(const char* p, const char* end, char separator, bool quotes, floa
   } else {
     return false;
   }
-  // The zeros after a chunk stop a number that runs to its end, which the
-  // checks above then refuse: next lies within the chunk.
+  // The zeros after a chunk stop no field, so a field that runs to its end
+  // is refused above: next lies within the chunk.
   return ConvertField(p, first, x) && ConvertField(q, e, y);
 }
 
 // Reads the records of a part, which is taken to begin a record, into sink
-// until the first bad one.  The part's last record, when the part ends the
-// file, may end without a line end.
+// until the first bad one, through buffer (Chunks::BufferSize).  The part's last record, when the
+// part ends the file, may end without a line end.
 PartRead ReadPart(int fd, Stretch part, bool endsFile, char separator, size_t chunkSize,
-                  PairSink& sink) {
+                  char* buffer, PairSink& sink) {
   PartRead result;
   const int64_t first = sink.next;
-  Chunks in(fd, part, chunkSize);
+  Chunks in(fd, part, chunkSize, buffer);
   DelimitedRecord record(separator, DelimitedRecord::Ends::AtRecordEnd);
   bool open = false;  // a record runs on into the next chunk
   // Takes the record just read; false when it is bad.
@@ -314,37 +353,42 @@ class DelimitedRead {
 
   // The one pass: into columns of its own, reserved for as many pairs as
   // the data could hold, each part at its own place, moved together after.
+  // The one pass: pieces of about a megabyte taken by the threads in turn
+  // (PiecedRead.h), so that only the data set's own columns take fresh
+  // memory.  A piece is taken to begin a record; when one holds a bad
+  // record or ends inside a quoted field, that may be only because the
+  // piece before it ended inside one, and the data are read again on one
+  // thread, which also counts the lines up to the bad record.
   std::optional<FilledColumns> ReadOnce(int fd, off_t size) {
     if (!Prepare(fd, size)) return FilledColumns{};
-    // Each part's place, and room for the whole data read as one part.
-    std::vector<int64_t> room;
-    int64_t total = 0;
-    for (const Stretch& part : parts_) {
-      room.push_back(total);
-      total += MostPairs(part) + 1;
+    const int64_t pieces = layout_.parts > 0
+                               ? layout_.parts
+                               : std::max<int64_t>(1, (data_.end - data_.begin) / kPieceSize);
+    const char separator = start_.separator;
+    const size_t chunkSize = layout_.chunkSize;
+    const PieceReader reader{
+        [](Stretch piece) { return 2 * MostPairs(piece); }, Chunks::BufferSize(chunkSize),
+        [&](int from, Stretch piece, char* buffer, float* x, float* y) {
+          PairSink sink{x, y, 0, MostPairs(piece)};
+          const PartRead read =
+              ReadPart(from, piece, piece.end == data_.end, separator, chunkSize, buffer, sink);
+          if (read.bad || read.endsInQuote) throw Unsure();
+          return StretchCount{2 * read.pairs, false};
+        }};
+    try {
+      return ReadPieces(fd, SplitAtLineEnds(fd, data_, static_cast<int>(pieces)), reader, kParts);
+    } catch (const Unsure&) {
     }
-    room.push_back(total);
-    total = std::max(total, MostPairs(data_) + 1);
+    parts_ = {data_};
     std::optional<ReservedColumn> x, y;
     try {
-      x.emplace(static_cast<size_t>(total));
-      y.emplace(static_cast<size_t>(total));
+      x.emplace(static_cast<size_t>(MostPairs(data_)));
+      y.emplace(static_cast<size_t>(MostPairs(data_)));
     } catch (const std::bad_alloc&) {
       return std::nullopt;
     }
-    Run(fd, [&](size_t i) {
-      const int64_t stop = parts_.size() == 1 ? total : room[i + 1] - room[i];
-      return PairSink{x->Data() + room[i], y->Data() + room[i], 0, stop};
-    });
-    int64_t pairs = 0;
-    for (size_t i = 0; i < parts_.size(); ++i) {
-      if (room[i] != pairs) {
-        const size_t bytes = static_cast<size_t>(reads_[i].pairs) * sizeof(float);
-        std::memmove(x->Data() + pairs, x->Data() + room[i], bytes);
-        std::memmove(y->Data() + pairs, y->Data() + room[i], bytes);
-      }
-      pairs += reads_[i].pairs;
-    }
+    Run(fd, [&](size_t) { return PairSink{x->Data(), y->Data(), 0, MostPairs(data_)}; });
+    const int64_t pairs = reads_[0].pairs;
     return FilledColumns{2 * pairs, x->Keep(static_cast<size_t>(pairs)),
                          y->Keep(static_cast<size_t>(pairs))};
   }
@@ -402,8 +446,10 @@ class DelimitedRead {
       jobs.push_back([&, i] {
         try {
           PairSink sink = sinkFor(i);
+          const auto buffer =
+              std::make_unique_for_overwrite<char[]>(Chunks::BufferSize(layout_.chunkSize));
           reads_[i] = ReadPart(fd, parts_[i], i + 1 == parts_.size(), start_.separator,
-                               layout_.chunkSize, sink);
+                               layout_.chunkSize, buffer.get(), sink);
         } catch (...) {
           reads_[i].error = std::current_exception();
         }
