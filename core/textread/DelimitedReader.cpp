@@ -280,8 +280,9 @@ bool PlainLine(const char* p, const char* end, char separator, bool quotes, floa
 }
 
 // Reads the records of a part, which is taken to begin a record, into sink
-// until the first bad one, through buffer (Chunks::BufferSize).  The part's last record, when the
-// part ends the file, may end without a line end.
+// until the first bad one, through buffer (Chunks::BufferSize).  The
+// part's last record, when the part ends the file, may end without a line
+// end.
 PartRead ReadPart(int fd, Stretch part, bool endsFile, char separator, size_t chunkSize,
                   char* buffer, PairSink& sink) {
   PartRead result;
@@ -351,8 +352,6 @@ class DelimitedRead {
  public:
   explicit DelimitedRead(const DelimitedReadLayout& layout) : layout_(layout) {}
 
-  // The one pass: into columns of its own, reserved for as many pairs as
-  // the data could hold, each part at its own place, moved together after.
   // The one pass: pieces of about a megabyte taken by the threads in turn
   // (PiecedRead.h), so that only the data set's own columns take fresh
   // memory.  A piece is taken to begin a record; when one holds a bad
@@ -411,10 +410,8 @@ class DelimitedRead {
       if (i >= counted.size()) throw DataFormatError("the file changed while it was read");
       return PairSink{x, y, firsts_[i], firsts_[i] + counted[i].pairs};
     });
-    if (reads_.size() != counted.size())
-      throw DataFormatError("the file changed while it was read");
     for (size_t i = 0; i < parts_.size(); ++i) {
-      if (reads_[i].pairs != counted[i].pairs) {
+      if (reads_.size() != counted.size() || reads_[i].pairs != counted[i].pairs) {
         throw DataFormatError("the file changed while it was read");
       }
     }

@@ -25,11 +25,14 @@ namespace corvan {
 // (Errors.h), naming the line (counted from 1) where that record begins.
 // A file with no data line holds no pairs: too few.
 //
-// A large file is read on two threads, in parts cut at line ends, taken as
-// if each began a record; when a part turns out to end inside a quoted
-// field (a line end in a field beyond the first two), the data are read
-// again from their start on one thread.  Memory beyond the data set stays
-// below a megabyte however large the file or its lines.
+// A large file is read on two threads that end before the call returns,
+// in pieces cut at line ends (PiecedRead.h), each taken as if it began a
+// record; when a piece turns out to end inside a quoted field (a line end
+// in a field beyond the first two), or holds a bad record, the data are
+// read again from their start on one thread, which knows for sure.  With a
+// data set loaded a counting pass over two parts comes first, as in
+// ReadTextData.  Memory beyond the data set stays below 16 MiB however
+// large the file or its lines.
 bool ReadDelimitedData(WindowState& state, UiHost& host, const std::string& path);
 
 // How ReadDelimitedData cuts its work, for tests that put records across
