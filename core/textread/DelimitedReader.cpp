@@ -250,6 +250,20 @@ struct PartRead {
   return common_number::ScanCommon(p, shape) ? shape.end : nullptr;
 }
 
+// The field at p as the short cut takes it: [begin, end) a number's
+// characters, unquoted or in quotes that hold nothing else, and after the
+// byte that follows it (the closing quote's follower).  False for any
+// other field, which DelimitedRecord then reads.
+[[gnu::always_inline]] inline bool PlainField(const char* p, char separator, const char*& begin,
+                                              const char*& end, const char*& after) {
+  const bool quoted = *p == '"';
+  begin = p + quoted;
+  end = FieldEnd(begin, separator);
+  if (end == nullptr || end == begin || (quoted && *end != '"')) return false;
+  after = end + quoted;
+  return true;
+}
+
 // The short cut for a line that is what nearly every data line is: two
 // numbers apart by the separator, then the line end or more fields that
 // hold no quote.  Leaves every other line, untouched, for DelimitedRecord,
@@ -258,11 +272,10 @@ struct PartRead {
 // the byte after the line end.
 bool PlainLine(const char* p, const char* end, char separator, bool quotes, float& x, float& y,
                const char*& next) {
-  const char* const first = FieldEnd(p, separator);
-  if (first == nullptr || first == p || *first != separator) return false;
-  const char* const q = first + 1;
-  const char* const e = FieldEnd(q, separator);
-  if (e == nullptr || e == q) return false;
+  const char *xBegin, *xEnd, *xAfter;
+  if (!PlainField(p, separator, xBegin, xEnd, xAfter) || *xAfter != separator) return false;
+  const char *yBegin, *yEnd, *e;
+  if (!PlainField(xAfter + 1, separator, yBegin, yEnd, e)) return false;
   if (*e == '\n') {
     next = e + 1;
   } else if (*e == '\r' && e[1] == '\n') {
@@ -276,7 +289,7 @@ bool PlainLine(const char* p, const char* end, char separator, bool quotes, floa
   }
   // The zeros after a chunk stop no field, so a field that runs to its end
   // is refused above: next lies within the chunk.
-  return ConvertField(p, first, x) && ConvertField(q, e, y);
+  return ConvertField(xBegin, xEnd, x) && ConvertField(yBegin, yEnd, y);
 }
 
 // Reads the records of a part, which is taken to begin a record, into sink

@@ -256,6 +256,8 @@ TEST_F(DelimitedReader, EveryNumberIsTheSingleTheTextReaderMakesOfIt) {
          return "\"" + x + "\"," + (i % 2 ? "\"" + y + "\"" : y) + ",\"n\"\"" + std::to_string(i) +
                 "\"\n";
        }},
+      {"all quoted", [](const std::string& x, const std::string& y,
+                        size_t) { return "\"" + x + "\",\"" + y + "\"\n"; }},
       {"semicolon",
        [](const std::string& x, const std::string& y, size_t) { return x + ";" + y + "\n"; }},
   };
