@@ -156,6 +156,8 @@ void TestDropCopy::dropOpensAsTheDialogDoes() {
   dialogs_.openAnswer = path;
   Give(w().btnOpen);
   const AfterOpen byDialog = Snapshot();
+  // Delimited text is read, not refused as an unknown name.
+  if (name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) QCOMPARE(byDialog.numPoints, 4);
 
   QVERIFY(QDir::setCurrent(dir_->path()));
   ShowNewWindow();
