@@ -20,6 +20,7 @@ class BatchHost : public UiHost {
 
   void ShowNotice(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
+  void ShowFaultPlace(const std::string& place) override;
   [[noreturn]] void EndProcess(int code) override;
 };
 

@@ -17,10 +17,12 @@ inline constexpr char kBatchUsage[] =
 // What --help prints after the usage.
 inline constexpr char kBatchHelp[] =
     "\n"
-    "Fits a curve to the (x, y) pairs of each DATAFILE in turn, a text file of\n"
-    "number pairs or an .xls or .xlsx workbook (.xlsm, .xltx and .xltm are read\n"
-    "as .xlsx), writes STEM-Result.txt beside it and prints the chart's footer\n"
-    "line.\n"
+    "Fits a curve to the (x, y) pairs of each DATAFILE in turn, a .txt file of\n"
+    "number pairs, a .csv or .tsv file (header lines skipped, x and y the first\n"
+    "two fields, apart by a comma, a semicolon or a tab) or an .xls or .xlsx\n"
+    "workbook (.xlsm, .xltx and .xltm are read as .xlsx), writes\n"
+    "STEM-Result.txt beside it and prints the chart's footer line.  A damaged\n"
+    ".csv or .tsv file's message is followed by \"line N: \" and the fault.\n"
     "\n"
     "  --degree M      polynomial of highest power M, 1 to 9 (default 1)\n"
     "  --power         power law y = A*x^B instead of a polynomial\n"

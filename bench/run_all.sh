@@ -65,6 +65,12 @@ read -r -a peer <<<"$(row textload 10000000 'numpy.loadtxt float32')"
 load=("${ours[-6]}" "${peer[-6]}" "${ours[-2]}" "${peer[-2]}")
 read -r -a fread2 <<<"$(row textload 10000000 'data.table::fread 2 thr')"
 read -r -a fread1 <<<"$(row textload 10000000 'data.table::fread 1 thr')"
+# CSV: our delimited reader beside fread on the same file, and beside our
+# text reader on the same pairs as text, whose time 1.3 times over is its
+# goal.
+read -r -a csv <<<"$(row textload 10000000 'corvan ReadDelimitedData')"
+read -r -a csv_fread <<<"$(row textload 10000000 'data.table::fread 2 thr .csv')"
+csv_goal=$(awk -v s="${load[0]}" 'BEGIN { printf "%.3f", 1.3 * s }')
 
 # Fitting: points deg ours numpy ratio ours_MiB numpy_MiB.
 read -r -a fit <<<"$(awk '$1 == 10000000 && $2 == 9' "$logs/solver.txt")"
@@ -118,6 +124,10 @@ line "load 10^7 pairs (180 MB text)" "data.table::fread, 2 threads" "${load[0]}"
   "${load[2]}" "${fread2[-2]}"
 line "load 10^7 pairs (180 MB text)" "data.table::fread, 1 thread" "${load[0]}" "${fread1[-6]}" \
   "${load[2]}" "${fread1[-2]}"
+line "load 10^7 pairs as CSV (190 MB)" "data.table::fread, 2 threads" "${csv[-6]}" \
+  "${csv_fread[-6]}" "${csv[-2]}" "${csv_fread[-2]}"
+line "load 10^7 pairs as CSV (190 MB)" "goal: 1.3x our text load" "${csv[-6]}" "$csv_goal" \
+  "${csv[-2]}"
 line "fit 10^7 points, degree 9" "numpy.polyfit" "${fit[2]}" "${fit[3]}" "${fit[5]}" "${fit[6]}"
 line "assess 10^7 points, degree 9" "numpy polyval + std, float64" "${assess[1]}" "${assess[2]}" \
   "${assess[4]}" "${assess[5]}"

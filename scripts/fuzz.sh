@@ -15,7 +15,8 @@ seconds=${FUZZ_SECONDS:-75}
 scripts/deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVAN_FUZZ=ON -DCORVAN_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target text_reader_fuzz workbook_fuzz xlsx_fuzz core_tests -j"$(nproc)"
+cmake --build build-fuzz --target text_reader_fuzz delimited_reader_fuzz workbook_fuzz xlsx_fuzz \
+  core_tests -j"$(nproc)"
 
 # The reader and the assessment promise the same bits whichever compiler
 # builds them: their equivalence tests, which the gcc tree runs in ctest,
@@ -57,5 +58,6 @@ run() {
 }
 
 run text_reader_fuzz tests/fuzz/text 16384 "${text_env[@]}" -- -dict=tests/fuzz/text.dict
+run delimited_reader_fuzz tests/fuzz/delimited 16384 -- -dict=tests/fuzz/delimited.dict
 run workbook_fuzz tests/fuzz/workbook 16384 "${workbook_env[@]}"
 run xlsx_fuzz tests/fuzz/xlsx 32768 "${workbook_env[@]}" -- -dict=tests/fuzz/xlsx.dict

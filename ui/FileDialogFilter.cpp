@@ -36,9 +36,12 @@ DialogNameFilters MatchingAsWindows(const QString& qtNameFilters) {
   bool differs = false;
   for (const QString& entry : entries) {
     const QRegularExpressionMatch match = TrailingPatterns().match(entry);
-    // Without parentheses Qt takes the whole entry as its patterns.
-    QStringList patterns =
-        (match.hasMatch() ? match.captured(2) : entry).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Without parentheses Qt takes the whole entry as its patterns.  It
+    // parts them at blanks only, where Windows parts them at ";" too.
+    static const QRegularExpression apart(QStringLiteral("[ ;]"));
+    const QString written = match.hasMatch() ? match.captured(2) : entry;
+    differs |= written.contains(QLatin1Char(';'));
+    QStringList patterns = written.split(apart, Qt::SkipEmptyParts);
     for (QString& pattern : patterns) {
       if (pattern == QLatin1String("*.*")) {
         pattern = QStringLiteral("*");

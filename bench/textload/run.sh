@@ -4,11 +4,15 @@
 # data.table::fread (2 threads and 1), and prints one table: the best of
 # three load times (wall clock and CPU, the CPU time being the steadier
 # figure on a shared machine), their ratios to ours, and peak memory.
+# Then the same pairs as CSV ("x,y" lines): our delimited reader, whose
+# goal is 1.3 times the text reader's time at most, and fread, which reads
+# CSV natively.
 #
 #   bench/textload/run.sh [DATA_FOLDER]
 #
-# The files ("%.6f" pairs, about 20 and 196 MB) are written once into
-# DATA_FOLDER (default /tmp/corvan-textload) and reused by later runs.  The
+# The files ("%.6f" pairs, about 20 and 196 MB, and their CSV twins made
+# with tr) are written once into DATA_FOLDER (default
+# /tmp/corvan-textload) and reused by later runs.  The
 # build folder is $BUILD, default build/ at the top of the worktree; PAIRS
 # (default "1000000 10000000") chooses the sizes.
 set -euo pipefail
@@ -25,6 +29,7 @@ mkdir -p "$data"
 
 ours() { "$bench" load "$1"; }
 reference() { "$bench" load-reference "$1"; }
+delimited() { "$bench" load-delimited "$1"; }
 fread() { Rscript --vanilla "$here/fread.R" "$@"; }
 # The machine sets OpenBLAS tuning variables for other programs; the Python
 # loaders run without them.
@@ -48,10 +53,12 @@ printf '%-9s %7s  %-27s %7s %7s %7s %7s %8s %9s\n' \
 for pairs in ${PAIRS:-1000000 10000000}; do
   file=$data/pairs6f-$pairs.txt
   [[ -s $file ]] || "$bench" generate "$pairs" "$file"
+  csv=${file%.txt}.csv
+  [[ -s $csv ]] || tr ' ' ',' <"$file" >"$csv"
   size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.0f", b / 1048576 }')
   ours_wall=""
   ours_cpu=""
-  for loader in ours reference fread2 fread1 numpy pandas pandas-exact; do
+  for loader in ours reference fread2 fread1 numpy pandas pandas-exact delimited fread2-csv; do
     case $loader in
       ours) label="corvan ReadTextData"; line=$(best ours "$file") ;;
       reference) label="corvan reference reader"; line=$(best reference "$file") ;;
@@ -60,6 +67,8 @@ for pairs in ${PAIRS:-1000000 10000000}; do
       numpy) label="numpy.loadtxt float32"; line=$(best peer numpy "$file") ;;
       pandas) label="pandas.read_csv float32"; line=$(best peer pandas "$file") ;;
       pandas-exact) label="pandas.read_csv round_trip"; line=$(best peer pandas-exact "$file") ;;
+      delimited) label="corvan ReadDelimitedData .csv"; line=$(best delimited "$csv") ;;
+      fread2-csv) label="data.table::fread 2 thr .csv"; line=$(best fread 2 "$csv") ;;
     esac
     read -r wall cpu peak start rows <<<"$line"
     [[ $rows == "$pairs" ]] || { echo "$label read $rows rows of $file, not $pairs" >&2; exit 1; }

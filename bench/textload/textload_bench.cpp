@@ -1,11 +1,13 @@
 // Loads a text data file with the reader the open command uses ("load") or
-// with the reference reader it is tested against ("load-reference"), and
+// with the reference reader it is tested against ("load-reference"), or a
+// CSV or TSV file with the delimited reader ("load-delimited"), and
 // prints one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".
 // With "generate" it writes a file of pairs for run.sh instead.
 //
 //   textload_bench generate PAIRS PATH
 //   textload_bench load PATH
 //   textload_bench load-reference PATH
+//   textload_bench load-delimited PATH
 #include <sys/resource.h>
 
 #include <charconv>
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "DelimitedReader.h"
 #include "ReferenceTextReader.h"
 #include "TextReader.h"
 #include "WindowState.h"
@@ -90,11 +93,15 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load-reference") == 0) {
       return Load(corvan::ReferenceReadTextData, argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "load-delimited") == 0) {
+      return Load(static_cast<Reader>(corvan::ReadDelimitedData), argv[2]);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "textload_bench: %s\n", e.what());
     return 1;
   }
   std::fprintf(stderr,
-               "usage: textload_bench generate PAIRS PATH | load PATH | load-reference PATH\n");
+               "usage: textload_bench generate PAIRS PATH | load PATH | load-reference PATH | "
+               "load-delimited PATH\n");
   return 2;
 }

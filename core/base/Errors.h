@@ -26,6 +26,19 @@ class DataFormatError : public Error {
   using Error::Error;
 };
 
+// A data format failure found at a line of the file, which a caller that
+// can say more than the data format message (the batch tool) passes on:
+// the window shows that message alone.  The text names the line.
+class DataLineError : public DataFormatError {
+ public:
+  DataLineError(long long line, const std::string& what)
+      : DataFormatError("line " + std::to_string(line) + ": " + what), line_(line) {}
+  long long line() const { return line_; }
+
+ private:
+  long long line_;
+};
+
 // The solver library could not be loaded, looked into or unloaded: a fault
 // of the installation, not of the data, which a caller that goes on to the
 // next file reports apart.

@@ -22,7 +22,8 @@ inline constexpr char kNotValidFloat[] = "'%s' is not a valid floating point val
 // Open command and readers.
 inline constexpr char kOpenTitle[] = "打开数据源";
 inline constexpr char kOpenFilter[] =
-    "文本源(*.txt)|*.txt|Excel源(*.xls)|*.xls|Excel源(*.xlsx)|*.xlsx|所有文件(*.*)|*.*";
+    "文本源(*.txt)|*.txt|Excel源(*.xls)|*.xls|Excel源(*.xlsx)|*.xlsx|"
+    "CSV文件(*.csv;*.tsv)|*.csv;*.tsv|所有文件(*.*)|*.*";
 inline constexpr char kReadFileError[] = "读取文件错误";
 inline constexpr char kTooFewPoints[] = "数据点个数小于3，不能拟合";
 inline constexpr char kDataFormatError[] = "数据格式有误请核对";

@@ -1,6 +1,7 @@
-// Which file names are workbooks, and of which format: said once for the
-// open command, which picks its reader by the name, and for the built-in
-// workbook server, which picks the format's reader the same way.
+// Which file names are workbooks, and of which format, and which are
+// delimited text: said once for the open command, which picks its reader by
+// the name, and for the built-in workbook server, which picks the format's
+// reader the same way.
 #pragma once
 
 #include <string>
@@ -34,6 +35,15 @@ inline WorkbookFormat WorkbookFormatOf(std::string_view fileName) {
     return WorkbookFormat::kZipPackage;
   }
   return WorkbookFormat::kNone;
+}
+
+// Comma- and tab-separated values, as instruments and spreadsheets export
+// them, go by their name in any case too: ".csv" and ".tsv".  Both take the
+// same reader, which finds the separator in the data, since a ".csv" of a
+// comma-decimal locale holds semicolons.
+inline bool IsDelimitedText(std::string_view fileName) {
+  const std::string ext = LowerExtension(fileName);
+  return ext == ".csv" || ext == ".tsv";
 }
 
 }  // namespace corvan

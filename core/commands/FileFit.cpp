@@ -30,6 +30,7 @@ class KeepingHost : public UiHost {
     last = text;
     inner_.ShowErrorBox(text);
   }
+  void ShowFaultPlace(const std::string& place) override { inner_.ShowFaultPlace(place); }
   [[noreturn]] void EndProcess(int /*code*/) override { throw EndAsked{}; }
 
   std::string last;

@@ -3,6 +3,8 @@
 #include <exception>
 #include <filesystem>
 
+#include "DelimitedReader.h"
+#include "Errors.h"
 #include "TextReader.h"
 #include "Texts.h"
 #include "WorkbookFormat.h"
@@ -16,6 +18,7 @@ bool ReadByExtension(WindowState& state, UiHost& host, WorkbookReader* xls,
                      const std::string& fullPath, const std::string& name) {
   const std::string ext = LowerExtension(name);
   if (ext == ".txt") return ReadTextData(state, host, fullPath);
+  if (IsDelimitedText(name)) return ReadDelimitedData(state, host, fullPath);
   if (WorkbookFormatOf(name) != WorkbookFormat::kNone && xls != nullptr) {
     xls->ReadExcelData(state, host, fullPath);
     return true;
@@ -52,8 +55,9 @@ CommandOutcome OpenChosenFile(WindowState& state, UiHost& host, WorkbookReader* 
     state.Cmd.drawChecked = false;
     state.Cmd.jiSuanEnabled = true;
     return loaded ? CommandOutcome::Done : CommandOutcome::Refused;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     host.ShowErrorBox(texts::kDataFormatError);
+    if (const auto* at = dynamic_cast<const DataLineError*>(&e)) host.ShowFaultPlace(at->what());
     host.EndProcess(0);
     return CommandOutcome::Refused;  // for a host whose EndProcess returns
   }

@@ -10,12 +10,14 @@
 
 namespace corvan {
 
-// Reads the chosen file by its extension (".txt" as text, the workbook
-// names of WorkbookFormatOf through xls, all without regard to case) and
+// Reads the chosen file by its extension (".txt" as text, the delimited
+// text names of IsDelimitedText as such, the workbook names of
+// WorkbookFormatOf through xls, all without regard to case) and
 // sets the command flags of a finished open.  DataFileName, OpenDir and the working
 // folder move to the chosen file only when its data set was loaded.  Any
 // exception while reading ends in the outer handler:
-// ShowErrorBox("数据格式有误请核对") and host.EndProcess(0).  xls may be null:
+// ShowErrorBox("数据格式有误请核对"), then host.ShowFaultPlace with the line
+// when the reader named one, and host.EndProcess(0).  xls may be null:
 // workbook names are then unknown extensions.  The caller then returns
 // the window to its settings-only layout.
 //

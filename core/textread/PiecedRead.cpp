@@ -42,9 +42,9 @@ void Place(const SideBuffer& side, int64_t count, int64_t first, float* x, float
 
 class PiecedRead {
  public:
-  PiecedRead(int fd, std::vector<Stretch> stretches, size_t chunkSize, int threads)
+  PiecedRead(int fd, const std::vector<Stretch>& stretches, const PieceReader& reader, int threads)
       : fd_(fd),
-        chunkSize_(chunkSize),
+        reader_(reader),
         threads_(std::min(static_cast<size_t>(std::max(threads, 1)), stretches.size())),
         pieces_(stretches.size()),
         limit_(stretches.size()) {
@@ -55,7 +55,7 @@ class PiecedRead {
     int64_t room = 0;  // the most values a column can take, all pieces together
     int64_t largest = 0;
     for (const Piece& piece : pieces_) {
-      const int64_t most = (MostNumbers(piece.stretch) + 1) / 2;
+      const int64_t most = (reader_.mostNumbers(piece.stretch) + 1) / 2;
       room += most;
       largest = std::max(largest, most);
     }
@@ -72,7 +72,7 @@ class PiecedRead {
         free_.push_back(i);
       }
       for (size_t i = 0; i < threads_; ++i) {
-        chunks.push_back(std::make_unique_for_overwrite<char[]>(StretchBufferSize(chunkSize_)));
+        chunks.push_back(std::make_unique_for_overwrite<char[]>(reader_.bufferSize));
       }
     } catch (const std::bad_alloc&) {
       return std::nullopt;
@@ -126,7 +126,7 @@ class PiecedRead {
         lock.unlock();
         try {
           const StretchCount count =
-              ConvertWholeStretch(fd_, piece.stretch, chunk, chunkSize_, side.x.get(), side.y.get());
+              reader_.read(fd_, piece.stretch, chunk, side.x.get(), side.y.get());
           piece.numbers = count.numbers;
           piece.ctrlZ = count.ctrlZ;
         } catch (...) {
@@ -177,7 +177,7 @@ class PiecedRead {
   }
 
   int fd_;
-  size_t chunkSize_;
+  const PieceReader& reader_;
   size_t threads_;
   std::vector<Piece> pieces_;
   std::vector<SideBuffer> sides_;
@@ -202,7 +202,16 @@ std::optional<FilledColumns> ReadInPieces(int fd, off_t size, size_t chunkSize, 
     pieces = static_cast<int>(std::max<off_t>(1, (size + static_cast<off_t>(pieceSize) - 1) /
                                                     static_cast<off_t>(pieceSize)));
   }
-  return PiecedRead(fd, SplitAtBlanks(fd, size, pieces), chunkSize, threads).Run();
+  const PieceReader text{MostNumbers, StretchBufferSize(chunkSize),
+                         [chunkSize](int from, Stretch piece, char* buffer, float* x, float* y) {
+                           return ConvertWholeStretch(from, piece, buffer, chunkSize, x, y);
+                         }};
+  return ReadPieces(fd, SplitAtBlanks(fd, size, pieces), text, threads);
+}
+
+std::optional<FilledColumns> ReadPieces(int fd, const std::vector<Stretch>& pieces,
+                                        const PieceReader& reader, int threads) {
+  return PiecedRead(fd, pieces, reader, threads).Run();
 }
 
 }  // namespace corvan

@@ -281,6 +281,35 @@ TEST_F(BatchTool, FailuresGoToStderrWithTheirExitCode) {
   }
 }
 
+// A spreadsheet's export of the same pairs as line.txt gives the same
+// result file and footer; a damaged one the window's message, then the
+// line on its own, and in JSON the window's message alone.
+TEST_F(BatchTool, DelimitedTextFitsAsItsTextTwinAndNamesTheDamagedLine) {
+  const fs::path text = Fixture("line.txt");
+  const fs::path csv = dir_ / "data" / "line.CSV";
+  std::ofstream(csv, std::ios::binary) << "\xEF\xBB\xBFx,\"y (m)\"\r\n1,3\r\n2,\"5\"\r\n3,7\r\n"
+                                          "4,9\r\n5,11\r\n";
+  const ProgramRun fromText = Fit({text.string()});
+  ASSERT_EQ(fromText.exitCode, 0) << fromText.err;
+  const std::string result = Slurp(dir_ / "data" / "line-Result.txt");
+  fs::remove(dir_ / "data" / "line-Result.txt");
+  const ProgramRun fromCsv = Fit({csv.string()});
+  ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
+  EXPECT_EQ(fromCsv.out, fromText.out);
+  EXPECT_EQ(Slurp(dir_ / "data" / "line-Result.txt"), result);
+
+  const fs::path damaged = dir_ / "data" / "damaged.tsv";
+  std::ofstream(damaged, std::ios::binary) << "x\ty\n1\t3\n2\t5\n3\tseven\n";
+  const ProgramRun refused = Fit({damaged.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "数据格式有误请核对\nline 4: the first two fields are not two numbers\n");
+  const ProgramRun json = Fit({"--json", damaged.string()});
+  const QJsonObject failure =
+      QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["error"].toObject();
+  EXPECT_EQ(failure["message"].toString().toStdString(), "数据格式有误请核对");
+  EXPECT_EQ(failure["kind"].toString().toStdString(), "data");
+}
+
 // Help and version are answers, not errors: stdout and exit code 0,
 // whatever else the command line holds after them.
 TEST_F(BatchTool, HelpAndVersionAnswerOnStdout) {

@@ -110,6 +110,52 @@ TEST_F(HostileText, AQuarterGigabyteOfBlanksIsAShortFileReadInSmallMemory) {
   EXPECT_LT(PeakMemory() - before, int64_t{32} << 20) << "the file was held in memory";
 }
 
+// Delimited files of one line past 2 GiB, in the headers, in a field past
+// the first two and in a quote that never closes: each ends as it deserves,
+// read in a few megabytes.  The long lines are holes in sparse files, which
+// take no disk and read as zero bytes.
+TEST_F(HostileText, DelimitedLinesOfGigabytesPassInSmallMemory) {
+  constexpr off_t kLong = (off_t{1} << 31) + 4096;
+  struct Case {
+    const char* why;
+    std::string before;
+    std::string after;
+    std::vector<std::string> shown;
+  };
+  const std::string format = std::string("error:") + corvan::texts::kDataFormatError;
+  const Case cases[] = {
+      {"a header", "x,y", "\n1,2\n3,4\n5,6\n", {}},
+      {"a quoted field past the numbers", "1,2,\"", "\"\n3,4\n5,6\n", {}},
+      {"a quote never closed",
+       "1,2\n3,4\n5,6,\"",
+       "",
+       {format, "place:line 3: a quoted field is never closed", "end:0"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir_ / "long.csv";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << c.before;
+      out.seekp(kLong);
+      out << c.after;
+    }
+    corvan::WindowState state;
+    RecordingHost host;
+    ResetPeakMemory();
+    const int64_t before = PeakMemory();
+    const fs::path folder = fs::current_path();
+    try {
+      corvan::OpenChosenFile(state, host, nullptr, path.string());
+    } catch (const ProcessEnded&) {
+    }
+    fs::current_path(folder);  // a load moved it into the scratch folder
+    fs::remove(path);
+    EXPECT_EQ(host.shown, c.shown) << c.why;
+    EXPECT_EQ(state.NumPoints, c.shown.empty() ? 3 : 0) << c.why;
+    EXPECT_LT(PeakMemory() - before, int64_t{32} << 20) << c.why;
+  }
+}
+
 enum class Outcome { kLoaded, kDataFormatMessage };
 
 struct NumberCase {

@@ -111,6 +111,22 @@ TEST_F(OpenChosenFileTest, ExtensionsCompareWithoutCase) {
   }
 }
 
+// Delimited text goes by its name, in any case, to its own reader; the
+// same lines in a text file stay a damaged text file.
+TEST_F(OpenChosenFileTest, DelimitedTextGoesByItsName) {
+  const std::string csv = "time,level\n1,2\n3,4\n5,6\n7,8\n";
+  for (const char* name : {"run.csv", "RUN.CSV", "run.Tsv", "two.dots.csv"}) {
+    host_.shown.clear();
+    const std::string path = Write(std::string("second/") + name, csv);
+    EXPECT_EQ(corvan::OpenChosenFile(state_, host_, nullptr, path), corvan::CommandOutcome::Done)
+        << name;
+    EXPECT_TRUE(host_.shown.empty()) << name;
+    EXPECT_EQ(state_.NumPoints, 4) << name;
+    EXPECT_EQ(state_.DataFileName, name);
+    ExpectOpenFlags();
+  }
+}
+
 // A chosen file from which nothing is read names nothing: the loaded data
 // set keeps its name, folder and working folder, and the user is told.
 TEST_F(OpenChosenFileTest, NothingReadKeepsTheLoadedFileNamed) {
@@ -192,6 +208,13 @@ TEST_F(OpenChosenFileTest, FailuresWhileReadingEndTheProcess) {
       {"second/odd.txt", "1 2\n3 4\n5 6\n7\n", nullptr, {formatBox, "end:0"}},
       {"second/inf.txt", "1 2\n3 inf\n5 6\n", nullptr, {formatBox, "end:0"}},
       {"second/book.xls", "", &failing, {formatBox, "end:0"}},
+      {"second/same.csv.txt", "x,y\n1,2\n3,4\n5,6\n", nullptr, {formatBox, "end:0"}},
+      // The box is the window's; the line goes to a host that can say it.
+      {"second/word.csv",
+       "x,y\n1,2\n3,four\n5,6\n",
+       nullptr,
+       {formatBox, "place:line 3: the first two fields are not two numbers", "end:0"}},
+      {"second/headers.csv", "x,y\n(s),(m)\n", nullptr, {tooFewBox, "end:0"}},
   };
   for (const auto& c : cases) {
     corvan::WindowState state;

@@ -33,6 +33,7 @@ class RecordingHost : public UiHost {
     errorBoxes.push_back(text);
     shown.push_back("error:" + text);
   }
+  void ShowFaultPlace(const std::string& place) override { shown.push_back("place:" + place); }
   [[noreturn]] void EndProcess(int code) override {
     shown.push_back("end:" + std::to_string(code));
     throw ProcessEnded{code};
@@ -44,7 +45,8 @@ class RecordingHost : public UiHost {
  public:
   std::vector<std::string> notices;
   std::vector<std::string> errorBoxes;
-  // Every box and the end, in order: "notice:TEXT", "error:TEXT", "end:N".
+  // Every box and the end, in order: "notice:TEXT", "error:TEXT",
+  // "place:TEXT", "end:N".
   std::vector<std::string>& shown;
 };
 

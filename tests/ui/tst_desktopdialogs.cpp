@@ -199,6 +199,8 @@ void TestDesktopDialogs::filtersMatchAsWindows_data() {
                                              << "Data(*.txt *.*)(*.txt *)" << true;
   QTest::newRow("a pattern only like *.*") << "A(*.*a)"
                                            << "A(*.*a)" << false;
+  QTest::newRow("patterns apart by ;")
+      << U8("CSV文件(*.csv;*.tsv)") << U8("CSV文件(*.csv;*.tsv)(*.csv *.tsv)") << true;
 }
 
 void TestDesktopDialogs::filtersMatchAsWindows() {
@@ -211,12 +213,14 @@ void TestDesktopDialogs::filtersMatchAsWindows() {
 }
 
 // "所有文件(*.*)" chosen in the open dialog's filter box, as a person does,
-// lists every name; "文本源(*.txt)" only the text file.  The box shows the
-// filters' texts as they stand.
+// lists every name; "文本源(*.txt)" only the text file, "CSV文件(*.csv;*.tsv)"
+// both delimited files, in any case.  The box shows the filters' texts as
+// they stand.
 void TestDesktopDialogs::allFilesListsNamesWithoutADot() {
-  WriteData({"a.txt", "b.xls", "c.dat", "noext"});
+  WriteData({"a.txt", "b.xls", "c.dat", "noext", "d.csv", "E.TSV"});
   QStringList combo;
   QStringList first;
+  QStringList delimited;
   QStringList all;
   person_.Next([&](QFileDialog* dialog) {
     auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -226,15 +230,19 @@ void TestDesktopDialogs::allFilesListsNamesWithoutADot() {
     first = Listed(dialog);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_End);  // the last entry, as a person picks it
-    (void)QTest::qWaitFor([&] { return Listed(dialog).size() == 4; }, 5000);
+    (void)QTest::qWaitFor([&] { return Listed(dialog).size() == 6; }, 5000);
     all = Listed(dialog);
+    QTest::keyClick(box, Qt::Key_Up);  // the one before it
+    (void)QTest::qWaitFor([&] { return Listed(dialog).size() == 2; }, 5000);
+    delimited = Listed(dialog);
   });
   QCOMPARE(desktop_.AskOpenFileName(OpenRequest()), std::nullopt);
   QVERIFY(person_.seen);
   QCOMPARE(combo, (QStringList{U8("文本源(*.txt)"), U8("Excel源(*.xls)"), U8("Excel源(*.xlsx)"),
-                               U8("所有文件(*.*)")}));
+                               U8("CSV文件(*.csv;*.tsv)"), U8("所有文件(*.*)")}));
   QCOMPARE(first, QStringList{"a.txt"});
-  QCOMPARE(all, (QStringList{"a.txt", "b.xls", "c.dat", "noext"}));
+  QCOMPARE(all, (QStringList{"E.TSV", "a.txt", "b.xls", "c.dat", "d.csv", "noext"}));
+  QCOMPARE(delimited, (QStringList{"E.TSV", "d.csv"}));
 }
 
 // Dialogs cancelled and accepted, a file opened and a picture saved: the

@@ -138,6 +138,8 @@ void TestDropCopy::dropOpensAsTheDialogDoes_data() {
   QTest::newRow("text file") << "pairs.txt" << pairs << false;
   QTest::newRow("text file, upper case") << "PAIRS.TXT" << pairs << false;
   QTest::newRow("workbook") << "book.xls" << xls << false;
+  QTest::newRow("CSV file") << "pairs.Csv" << QByteArray("x,y\r\n1,1\r\n2,3\r\n3,2\r\n4,5\r\n")
+                            << false;
   QTest::newRow("unknown extension") << "pairs.dat" << pairs << false;
   QTest::newRow("text file over a drawn chart") << "pairs.txt" << pairs << true;
 }
@@ -154,6 +156,8 @@ void TestDropCopy::dropOpensAsTheDialogDoes() {
   dialogs_.openAnswer = path;
   Give(w().btnOpen);
   const AfterOpen byDialog = Snapshot();
+  // Delimited text is read, not refused as an unknown name.
+  if (name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) QCOMPARE(byDialog.numPoints, 4);
 
   QVERIFY(QDir::setCurrent(dir_->path()));
   ShowNewWindow();

@@ -81,8 +81,9 @@ void TestOpenCommand::Open(const QString& path) {
 void TestOpenCommand::pairedFiltersBecomeQtFilters_data() {
   QTest::addColumn<QString>("paired");
   QTest::addColumn<QString>("qt");
-  QTest::newRow("open") << U8(corvan::texts::kOpenFilter)
-                        << U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;所有文件(*.*)");
+  QTest::newRow("open")
+      << U8(corvan::texts::kOpenFilter)
+      << U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;CSV文件(*.csv;*.tsv);;所有文件(*.*)");
   QTest::newRow("save") << U8(corvan::texts::kSaveFilter) << U8("图元文件(*.wmf)");
   QTest::newRow("pattern not in description") << "Data|*.txt;*.dat"
                                               << "Data(*.txt *.dat)";
@@ -102,7 +103,9 @@ void TestOpenCommand::asksWithTitleFolderAndFilters() {
   const OpenFileRequest& asked = dialogs_.openRequests[0];
   QCOMPARE(asked.title, U8("打开数据源"));
   QCOMPARE(asked.folder, QString::fromStdString(window_->state.StartDir));
-  QCOMPARE(asked.nameFilters, U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;所有文件(*.*)"));
+  QCOMPARE(
+      asked.nameFilters,
+      U8("文本源(*.txt);;Excel源(*.xls);;Excel源(*.xlsx);;CSV文件(*.csv;*.tsv);;所有文件(*.*)"));
 
   // After a load the dialog starts in the loaded file's folder.
   Open(Write("second/a.txt", "1 2\n3 4\n5 6\n"));
