@@ -4,7 +4,10 @@
 #
 # CORVAN_E2E_WM=openbox starts openbox, which frames every window with a
 # caption and borders; bare, empty or unset, the X server stays bare and a
-# window is its own outer size.
+# window is its own outer size.  weston-xwayland and weston-wayland run
+# under weston (weston_screen.sh), which is its own window manager; its
+# frame round an X11 window is not announced, and the outer size is then
+# the client area's.
 
 # xdotool reads the windows' UTF-8 captions through the locale's character
 # set: in a shell without a locale (a fresh root's) no Chinese caption would
@@ -19,7 +22,7 @@ wm_own_log=
 # removed when it stops).
 start_window_manager() {
   case "${CORVAN_E2E_WM:-}" in
-    "" | bare) return 0 ;;
+    "" | bare | weston-*) return 0 ;;
     openbox) ;;
     *) echo "unknown window manager \"$CORVAN_E2E_WM\"" >&2; return 1 ;;
   esac
@@ -82,6 +85,13 @@ outer_geometry() {
   OUTER_WIDTH=$((WIDTH + left + right))
   OUTER_HEIGHT=$((HEIGHT + top + bottom))
 }
+
+# Real mouse and keyboard input.  Under weston it goes to the X server that
+# shows weston's screen, which passes it on as a seat's would.
+input() { DISPLAY=${CORVAN_E2E_INPUT_DISPLAY:-$DISPLAY} xdotool "$@"; }
+# A screenshot of the whole screen into the file $1; under weston of
+# weston's screen, since Xwayland's root window shows nothing.
+screenshot() { DISPLAY=${CORVAN_E2E_INPUT_DISPLAY:-$DISPLAY} import -window root "$1"; }
 
 # Whether a window of the program (process $1) of the kind $2 is showing:
 # TOOLTIP, POPUP_MENU, DROPDOWN_MENU (_NET_WM_WINDOW_TYPE_...).
@@ -155,10 +165,11 @@ gone() {
 # it, so that the keys sent next reach that window: a dialog that has only
 # just been mapped may not have it yet, and keys that reach the main window
 # while a modal dialog blocks it are dropped.  False if it never has it.
+# weston gives a new window the keyboard itself and takes no orders for it.
 take_focus() {
   local i
   for ((i = 0; i < 50; i++)); do
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    [[ -n ${CORVAN_E2E_INPUT_DISPLAY:-} ]] || xdotool windowfocus --sync "$1" 2>/dev/null || true
     [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
     sleep 0.1
   done
@@ -170,7 +181,7 @@ close_about_box() {
   local about ABOUT_X ABOUT_Y ABOUT_WIDTH ABOUT_HEIGHT
   about=$(find_window '关于') || return 1
   client_geometry "$about" ABOUT_ || return 1
-  xdotool mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
+  input mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
   wait_for 10 gone '关于'
 }
 # X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
@@ -188,21 +199,26 @@ centred() {
 }
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
-keys() { xdotool key --delay 120 "$@"; }
+keys() { input key --delay 120 "$@"; }
 # Clicks button $3 at ($1, $2) in the main window's client area, which
 # opens a menu, and returns once the menu shows: a program built with the
 # sanitizers opens it slowly, and keys sent before it shows are lost (or,
 # when a Down reaches the bar first, open the menu with its first item
 # marked and leave the Return behind).  A menu still closing from the step
 # before would pass for the new one, so the click waits until none shows.
-# False if no menu showed.
+# Under weston a click on a window that has only just shown, or just been
+# uncovered, may reach no window at all; a click that opened nothing is
+# given again.  False if no menu showed.
 open_popup() {
   geometry
-  local owner
+  local owner tries
   owner=$(xdotool getwindowpid "$main") || return 1
   wait_for 10 eval '! popup_shown "$owner"' || return 1
-  xdotool mousemove $((X + $1)) $((Y + $2)) click "$3"
-  wait_for 30 popup_shown "$owner" || return 1
+  for ((tries = 0; tries < 3; tries++)); do
+    input mousemove $((X + $1)) $((Y + $2)) click "$3"
+    wait_for 10 popup_shown "$owner" && break
+  done
+  popup_shown "$owner" || return 1
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2
 }

@@ -14,6 +14,14 @@
 # a test is told apart from a program that failed on a working one.
 set -euo pipefail
 
+# Under weston the screen is weston's, shown on a server of this kind.
+case "${CORVAN_E2E_WM:-}" in
+  weston-xwayland | weston-wayland)
+    [[ -n ${CORVAN_E2E_WESTON_SCREEN:-} ]] ||
+      exec "$(dirname "$0")/weston_screen.sh" "${CORVAN_E2E_WM#weston-}" "$@"
+    ;;
+esac
+
 log=$(mktemp)
 server=
 stop_server() {
