@@ -107,18 +107,30 @@ kind_shown() {
 
 tooltip_shown() { kind_shown "$1" TOOLTIP; }
 
-# Whether a window of the program (process $1) that the window manager
-# leaves alone is showing: a menu or a tooltip.  (Qt marks a menu's window
+# The windows of the program (process $1) that the window manager leaves
+# alone and that show: its menus and tooltips.  (Qt marks a menu's window
 # as a drop-down menu only the first time it shows, so kind_shown cannot
 # find a menu opened again.)
-popup_shown() {
+popups() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
     if xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
-      return 0
+      echo "$w"
     fi
   done
-  return 1
+}
+popup_shown() { [[ -n $(popups "$1") ]]; }
+# Presses Right in an open menu of the menu bar and returns once the menu
+# to the right of it shows in its place: each menu has a window of its own.
+# Keys sent before it shows would reach the menu that is closing.  False if
+# it never shows.
+next_menu() {
+  local owner before
+  owner=$(xdotool getwindowpid "$main") || return 1
+  before=$(popups "$owner")
+  keys Right
+  wait_for 10 eval 'now=$(popups "$owner") && [[ -n $now && $now != "$before" ]]' || return 1
+  sleep 0.2
 }
 
 # What the scripts that drive the main window share.  They set main to the
@@ -197,6 +209,12 @@ centred() {
   outer_geometry "$main"
   [[ "$OUTER_X" == $(((1280 - OUTER_WIDTH) / 2)) && "$OUTER_Y" == $(((1024 - OUTER_HEIGHT) / 2)) ]]
 }
+# Whether the window manager says the main window is the active one.
+main_active() {
+  local active
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')
+  [[ -n $active ]] && (($(printf '%d' "$active") == main))
+}
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
 keys() { input key --delay 120 "$@"; }
@@ -214,6 +232,11 @@ open_popup() {
   local owner tries
   owner=$(xdotool getwindowpid "$main") || return 1
   wait_for 10 eval '! popup_shown "$owner"' || return 1
+  # weston makes the main window active again only a while after another
+  # window has closed, and Qt closes the menus of a window made active.
+  if [[ ${CORVAN_E2E_WM:-} == weston-* ]]; then
+    wait_for 10 main_active || return 1
+  fi
   for ((tries = 0; tries < 3; tries++)); do
     input mousemove $((X + $1)) $((Y + $2)) click "$3"
     wait_for 10 popup_shown "$owner" && break

@@ -66,7 +66,9 @@ wait_for 10 gone '打开数据源' || fail "Escape left the open dialog open"
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
 open_menu 15 || fail "the menu at the left did not open again"
-keys Right Right Return
+next_menu || fail "Right did not open the next menu"
+next_menu || fail "Right did not open the last menu"
+keys Return
 
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break

@@ -99,12 +99,27 @@ focused() {
 has_keyboard() { [[ $(focused) == "$1" ]]; }
 # Clicks the menu title $1 pixels right of the settings panel's left edge
 # and returns once the menu shows, without a menu still closing from the
-# step before.
+# step before.  The main window has the keyboard first: weston gives it
+# back a while after another window has closed, or, after another
+# program's, not at all, and a click on its title bar then gives it.
 open_menu() {
   wait_for 10 eval '! popup_shown' || return 1
+  if ! wait_for 5 has_keyboard "$caption"; then
+    input mousemove $((MAIN_X + 200)) $((MAIN_Y + 10)) click 1
+    wait_for 10 has_keyboard "$caption" || return 1
+  fi
   input mousemove $((PANEL_X + $1)) $((PANEL_Y - 10)) click 1
   wait_for 10 popup_shown || return 1
   sleep 0.3  # mapped is not yet painted and grabbing the keyboard
+}
+# Presses Right in an open menu of the menu bar and returns once the menu
+# to the right of it shows, on a popup surface made anew.
+next_menu() {
+  local made
+  made=$(grep -c 'get_popup(new id' "$log")
+  keys Right
+  wait_for 10 eval '(($(grep -c "get_popup(new id" "$log") > made)) && popup_shown' || return 1
+  sleep 0.3
 }
 # Types a full path into the file dialog captioned $1 and accepts it; a
 # Return that the dialog's list was not ready for is given again.
@@ -132,12 +147,11 @@ program_pid=$!
 pids+=("$program_pid")
 caption='Corvan.exe   V1.0'
 
-# 1. At start.
+# 1. At start.  weston may not yet have drawn the pointer in its corner.
 wait_for 30 has_keyboard "$caption" || fail "no main window with the keyboard"
-wait_for 10 box_of MAIN_ - || fail "nothing on the screen"
+wait_for 10 eval 'box_of MAIN_ - && ((MAIN_WIDTH == 400 && MAIN_HEIGHT == 145))' ||
+  fail "the window is ${MAIN_WIDTH:-?}x${MAIN_HEIGHT:-?} at start, title bar included"
 shot start
-((MAIN_WIDTH == 400 && MAIN_HEIGHT == 145)) ||
-  fail "the window is ${MAIN_WIDTH}x$MAIN_HEIGHT at start, title bar included"
 # The icon in Qt's title bar, 30 pixels high, has the panel's yellow too.
 cover=(-draw "rectangle $MAIN_X,$MAIN_Y $((MAIN_X + MAIN_WIDTH)),$((MAIN_Y + 30))")
 box_of PANEL_ '#FFFFE1' || fail "no settings panel"
@@ -162,7 +176,6 @@ wait_for 10 has_keyboard "$caption" || fail "the About box stays"
 # 3. A drop from another Wayland program onto the highest-power edit.
 "$drag_source" "$work/dropped/sample.txt" >"$work/dragged" 2>"$artifacts/drag-source.log" &
 pids+=($!)
-wait_for 30 has_keyboard "$caption" || true
 # The drag source fills its window with one colour of its own.
 wait_for 30 box_of SOURCE_ '#FF00FF' || fail "no drag source on the screen"
 shot drag-source
@@ -203,12 +216,12 @@ size=$(identify -format '%wx%h' "$artifacts/copied.png") || fail "the copied PNG
 width=${size%x*} height=${size#*x}
 ((width > 350 && width <= 400 && height > 280 && height <= 313)) ||
   fail "the copied chart is ${size}, not the chart's size"
-# The title bar takes the keyboard back, should weston not give it.
-wait_for 10 has_keyboard "$caption" || input mousemove $((MAIN_X + 200)) $((MAIN_Y + 10)) click 1
 
 # 5. "退出" > "退出".
 open_menu 15 || fail "the 文件 menu did not open for the exit"
-keys Right Right Return
+next_menu || fail "Right did not open the next menu"
+next_menu || fail "Right did not open the last menu"
+keys Return
 wait_for 10 eval '! kill -0 "$program_pid" 2>/dev/null' || fail "still running after the exit command"
 rc=0
 wait "$program_pid" || rc=$?
