@@ -4,10 +4,9 @@
 #
 # CORVAN_E2E_WM=openbox starts openbox, which frames every window with a
 # caption and borders; bare, empty or unset, the X server stays bare and a
-# window is its own outer size.  weston-xwayland and weston-wayland run
-# under weston (weston_screen.sh), which is its own window manager; its
-# frame round an X11 window is not announced, and the outer size is then
-# the client area's.
+# window is its own outer size.  weston-xwayland runs the program through
+# the Xwayland of weston (weston_screen.sh), whose own window manager does
+# not announce its frame: the outer size is then the client area's.
 
 # xdotool reads the windows' UTF-8 captions through the locale's character
 # set: in a shell without a locale (a fresh root's) no Chinese caption would
@@ -224,12 +223,10 @@ keys() { input key --delay 120 "$@"; }
 # when a Down reaches the bar first, open the menu with its first item
 # marked and leave the Return behind).  A menu still closing from the step
 # before would pass for the new one, so the click waits until none shows.
-# Under weston a click on a window that has only just shown, or just been
-# uncovered, may reach no window at all; a click that opened nothing is
-# given again.  False if no menu showed.
+# False if no menu showed.
 open_popup() {
   geometry
-  local owner tries
+  local owner
   owner=$(xdotool getwindowpid "$main") || return 1
   wait_for 10 eval '! popup_shown "$owner"' || return 1
   # weston makes the main window active again only a while after another
@@ -237,11 +234,8 @@ open_popup() {
   if [[ ${CORVAN_E2E_WM:-} == weston-* ]]; then
     wait_for 10 main_active || return 1
   fi
-  for ((tries = 0; tries < 3; tries++)); do
-    input mousemove $((X + $1)) $((Y + $2)) click "$3"
-    wait_for 10 popup_shown "$owner" && break
-  done
-  popup_shown "$owner" || return 1
+  input mousemove $((X + $1)) $((Y + $2)) click "$3"
+  wait_for 30 popup_shown "$owner" || return 1
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2
 }

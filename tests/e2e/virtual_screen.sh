@@ -15,12 +15,9 @@
 set -euo pipefail
 
 # Under weston the screen is weston's, shown on a server of this kind.
-case "${CORVAN_E2E_WM:-}" in
-  weston-xwayland | weston-wayland)
-    [[ -n ${CORVAN_E2E_WESTON_SCREEN:-} ]] ||
-      exec "$(dirname "$0")/weston_screen.sh" "${CORVAN_E2E_WM#weston-}" "$@"
-    ;;
-esac
+if [[ ${CORVAN_E2E_WM:-} == weston-xwayland && -z ${CORVAN_E2E_WESTON_SCREEN:-} ]]; then
+  exec "$(dirname "$0")/weston_screen.sh" xwayland "$@"
+fi
 
 log=$(mktemp)
 server=

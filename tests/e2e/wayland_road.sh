@@ -43,7 +43,7 @@ fail() {
 # A screenshot of weston's screen, numbered in road order.
 shot() {
   step=$((step + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
+  screenshot "$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")"
 }
 
 background='#204060'  # weston's, as weston_screen.sh sets it
@@ -208,7 +208,7 @@ shot drawn
 # 4. Ctrl+C on the chart; another program reads the clipboard.
 input mousemove $((MAIN_X + 200)) $((MAIN_Y + 300)) click 1
 keys ctrl+c
-sleep 0.3
+# The reader waits until the clipboard offers anything.
 timeout 20 "$reader" image/png "$artifacts/copied.png" >"$artifacts/targets.txt" \
   2>"$artifacts/reader.log" || fail "the clipboard offers nothing"
 grep -qx 'image/svg+xml' "$artifacts/targets.txt" || fail "no SVG on the clipboard"
