@@ -71,19 +71,20 @@ std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t 
 }
 
 // Asks the window manager which frame it will draw round window, not yet
-// mapped, and waits for the answer.  Qt does not see the answer until its
-// event loop takes in the property's change, and the loop cannot run here:
-// a window being shown must not run other events meanwhile.
-std::optional<QMargins> AskFrame(QWindow* window) {
+// mapped, and waits until it has announced it on the window.  The wait
+// polls the window's property: the event loop, which would bring the
+// change, cannot run here, since a window being shown must not run other
+// events meanwhile.
+void AskFrame(QWindow* window) {
   xcb_connection_t* connection = XConnection();
-  if (connection == nullptr || window == nullptr) return std::nullopt;
+  if (connection == nullptr || window == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
   const ReplyPtr<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-  if (!geometry) return std::nullopt;
+  if (!geometry) return;
   const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-  if (!AnswersFrameRequests(connection, geometry->root, request)) return std::nullopt;
+  if (!AnswersFrameRequests(connection, geometry->root, request)) return;
 
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
@@ -97,12 +98,9 @@ std::optional<QMargins> AskFrame(QWindow* window) {
 
   QElapsedTimer waited;
   waited.start();
-  std::optional<QMargins> frame;
-  while (!(frame = FrameExtents(connection, id, extents)) &&
-         waited.elapsed() <= kAnswerMilliseconds) {
+  while (!FrameExtents(connection, id, extents) && waited.elapsed() <= kAnswerMilliseconds) {
     QThread::msleep(2);
   }
-  return frame;
 }
 
 }  // namespace
@@ -116,13 +114,22 @@ FrameFollower::FrameFollower(QWidget* window, std::function<void()> place)
   }
 }
 
+// On X11 only the window manager's word counts.  Where it says nothing (as
+// weston's does not) Qt guesses the frame from the windows round the
+// client, which may hold a shadow as well, and the client would lose that
+// much of its size.
 QMargins FrameFollower::Frame() const {
   const QWindow* handle = window_->windowHandle();
-  const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
-  return known.isNull() && announced_ ? *announced_ : known;
+  if (handle == nullptr) return {};
+  if (xcb_connection_t* connection = XConnection()) {
+    return FrameExtents(connection, static_cast<xcb_window_t>(handle->winId()), extentsAtom_)
+        .value_or(QMargins());
+  }
+  return handle->frameMargins();
 }
 
 bool FrameFollower::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_->windowHandle() && event->type() == QEvent::Expose) FollowFrame();
   if (watched != window_) return false;
   switch (event->type()) {
     case QEvent::Show:
@@ -130,7 +137,11 @@ bool FrameFollower::eventFilter(QObject* watched, QEvent* event) {
       // sizes and places it.
       if (!asked_) {
         asked_ = true;
-        announced_ = AskFrame(window_->windowHandle());
+        AskFrame(window_->windowHandle());
+        // Qt's own decoration on Wayland is made as the window is shown,
+        // after this, and is known by the time the window is first
+        // exposed, before it is painted.
+        window_->windowHandle()->installEventFilter(this);
       }
       break;
     case QEvent::Move:
@@ -150,17 +161,15 @@ bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message
   const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
   if (change->atom == extentsAtom_ &&
       change->window == static_cast<xcb_window_t>(window_->windowHandle()->winId())) {
-    // Qt reads the frame anew once it has handled this event itself.
+    // Placed from the event loop, once Qt has handled the event itself.
     QTimer::singleShot(0, this, &FrameFollower::FollowFrame);
   }
   return false;
 }
 
-// On the screen the window manager has framed the window, and Qt's frame
-// is the one to go by.
+// Only a window on the screen has its final frame.
 void FrameFollower::FollowFrame() {
   if (window_->windowHandle() == nullptr || !window_->windowHandle()->isExposed()) return;
-  announced_.reset();
   const QMargins frame = Frame();
   if (frame != placedWith_) {
     placedWith_ = frame;

@@ -8,7 +8,6 @@
 #include <QMargins>
 #include <QObject>
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -17,18 +16,18 @@ class QWidget;
 // manager is asked which frame it will draw (where it answers such a
 // request: X11 window managers of the EWMH, _NET_REQUEST_FRAME_EXTENTS), so
 // that the window can appear in its place at once instead of jumping there.
-// Each time the window, once on the screen, moves, changes size or is told
-// a new frame, and the frame is other than the one place last ran with,
-// place runs again; it must be idempotent.  Without a window manager the
-// frame is none throughout.
+// Each time the window, once on the screen, is exposed, moves, changes
+// size or is told a new frame, and the frame is other than the one place
+// last ran with, place runs again; it must be idempotent.  Without a window
+// manager the frame is none throughout.
 class FrameFollower : public QObject, public QAbstractNativeEventFilter {
  public:
   // Watches window, which owns the follower and so outlives it.
   FrameFollower(QWidget* window, std::function<void()> place);
 
-  // The frame round the window as far as known: Qt's, once the window
-  // manager has framed the window; before that the one it announced when
-  // asked; none where it never told.
+  // The frame round the window as far as known: on X11 the one the window
+  // manager announces (_NET_FRAME_EXTENTS), none where it never tells;
+  // elsewhere Qt's (its own decoration on Wayland).
   QMargins Frame() const;
 
  protected:
@@ -42,7 +41,6 @@ class FrameFollower : public QObject, public QAbstractNativeEventFilter {
 
   QWidget* window_;
   std::function<void()> place_;
-  std::optional<QMargins> announced_;
   QMargins placedWith_;
   bool asked_ = false;
   quint32 extentsAtom_ = 0;  // X11's _NET_FRAME_EXTENTS; 0 elsewhere

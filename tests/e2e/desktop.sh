@@ -4,7 +4,9 @@
 #
 # CORVAN_E2E_WM=openbox starts openbox, which frames every window with a
 # caption and borders; bare, empty or unset, the X server stays bare and a
-# window is its own outer size.
+# window is its own outer size.  weston-xwayland runs the program through
+# the Xwayland of weston (weston_screen.sh), whose own window manager does
+# not announce its frame: the outer size is then the client area's.
 
 # xdotool reads the windows' UTF-8 captions through the locale's character
 # set: in a shell without a locale (a fresh root's) no Chinese caption would
@@ -19,7 +21,7 @@ wm_own_log=
 # removed when it stops).
 start_window_manager() {
   case "${CORVAN_E2E_WM:-}" in
-    "" | bare) return 0 ;;
+    "" | bare | weston-*) return 0 ;;
     openbox) ;;
     *) echo "unknown window manager \"$CORVAN_E2E_WM\"" >&2; return 1 ;;
   esac
@@ -83,6 +85,13 @@ outer_geometry() {
   OUTER_HEIGHT=$((HEIGHT + top + bottom))
 }
 
+# Real mouse and keyboard input.  Under weston it goes to the X server that
+# shows weston's screen, which passes it on as a seat's would.
+input() { DISPLAY=${CORVAN_E2E_INPUT_DISPLAY:-$DISPLAY} xdotool "$@"; }
+# A screenshot of the whole screen into the file $1; under weston of
+# weston's screen, since Xwayland's root window shows nothing.
+screenshot() { DISPLAY=${CORVAN_E2E_INPUT_DISPLAY:-$DISPLAY} import -window root "$1"; }
+
 # Whether a window of the program (process $1) of the kind $2 is showing:
 # TOOLTIP, POPUP_MENU, DROPDOWN_MENU (_NET_WM_WINDOW_TYPE_...).
 kind_shown() {
@@ -97,18 +106,30 @@ kind_shown() {
 
 tooltip_shown() { kind_shown "$1" TOOLTIP; }
 
-# Whether a window of the program (process $1) that the window manager
-# leaves alone is showing: a menu or a tooltip.  (Qt marks a menu's window
+# The windows of the program (process $1) that the window manager leaves
+# alone and that show: its menus and tooltips.  (Qt marks a menu's window
 # as a drop-down menu only the first time it shows, so kind_shown cannot
 # find a menu opened again.)
-popup_shown() {
+popups() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
     if xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
-      return 0
+      echo "$w"
     fi
   done
-  return 1
+}
+popup_shown() { [[ -n $(popups "$1") ]]; }
+# Presses Right in an open menu of the menu bar and returns once the menu
+# to the right of it shows in its place: each menu has a window of its own.
+# Keys sent before it shows would reach the menu that is closing.  False if
+# it never shows.
+next_menu() {
+  local owner before
+  owner=$(xdotool getwindowpid "$main") || return 1
+  before=$(popups "$owner")
+  keys Right
+  wait_for 10 eval 'now=$(popups "$owner") && [[ -n $now && $now != "$before" ]]' || return 1
+  sleep 0.2
 }
 
 # What the scripts that drive the main window share.  They set main to the
@@ -155,10 +176,11 @@ gone() {
 # it, so that the keys sent next reach that window: a dialog that has only
 # just been mapped may not have it yet, and keys that reach the main window
 # while a modal dialog blocks it are dropped.  False if it never has it.
+# weston gives a new window the keyboard itself and takes no orders for it.
 take_focus() {
   local i
   for ((i = 0; i < 50; i++)); do
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    [[ -n ${CORVAN_E2E_INPUT_DISPLAY:-} ]] || xdotool windowfocus --sync "$1" 2>/dev/null || true
     [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
     sleep 0.1
   done
@@ -170,7 +192,7 @@ close_about_box() {
   local about ABOUT_X ABOUT_Y ABOUT_WIDTH ABOUT_HEIGHT
   about=$(find_window '关于') || return 1
   client_geometry "$about" ABOUT_ || return 1
-  xdotool mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
+  input mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
   wait_for 10 gone '关于'
 }
 # X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
@@ -186,9 +208,15 @@ centred() {
   outer_geometry "$main"
   [[ "$OUTER_X" == $(((1280 - OUTER_WIDTH) / 2)) && "$OUTER_Y" == $(((1024 - OUTER_HEIGHT) / 2)) ]]
 }
+# Whether the window manager says the main window is the active one.
+main_active() {
+  local active
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')
+  [[ -n $active ]] && (($(printf '%d' "$active") == main))
+}
 # Key presses are paced so that each reaches the menu or submenu that the
 # one before it opened.
-keys() { xdotool key --delay 120 "$@"; }
+keys() { input key --delay 120 "$@"; }
 # Clicks button $3 at ($1, $2) in the main window's client area, which
 # opens a menu, and returns once the menu shows: a program built with the
 # sanitizers opens it slowly, and keys sent before it shows are lost (or,
@@ -201,7 +229,12 @@ open_popup() {
   local owner
   owner=$(xdotool getwindowpid "$main") || return 1
   wait_for 10 eval '! popup_shown "$owner"' || return 1
-  xdotool mousemove $((X + $1)) $((Y + $2)) click "$3"
+  # weston makes the main window active again only a while after another
+  # window has closed, and Qt closes the menus of a window made active.
+  if [[ ${CORVAN_E2E_WM:-} == weston-* ]]; then
+    wait_for 10 main_active || return 1
+  fi
+  input mousemove $((X + $1)) $((Y + $2)) click "$3"
   wait_for 30 popup_shown "$owner" || return 1
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2

@@ -1,17 +1,19 @@
 // A stand-in for a file manager in the end-to-end tests: a small window
-// captioned "drag source" that starts a real drag of the files named on its
+// captioned "drag source", all magenta (#FF00FF) so that a screenshot
+// finds it, that starts a real drag of the files named on its
 // command line (as file URLs, the way file managers offer them) when the
 // mouse is pressed on it and moved.  Once the drag has ended it prints
 // "dropped" if the target took the files, "refused" if not.  It stays until
 // it is ended: the target may still ask it for the files after the drop has
 // ended, so the test ends it once the target has done what the drop asked.
 #include <QApplication>
-#include <cstdio>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +22,10 @@ class DragSource : public QWidget {
   explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {
     setWindowTitle(QStringLiteral("drag source"));
     resize(120, 80);
+    QPalette magenta = palette();
+    magenta.setColor(QPalette::Window, QColor(0xFF, 0x00, 0xFF));
+    setPalette(magenta);
+    setAutoFillBackground(true);
   }
 
  protected:

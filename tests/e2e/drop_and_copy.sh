@@ -27,20 +27,23 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  import -window root "$artifacts/failure.png" 2>/dev/null || true
+  screenshot "$artifacts/failure.png" 2>/dev/null || true
   exit 1
 }
 # Presses on the drag source, moves in steps onto the point ($1, $2) and
-# lets go there, as a hand on a mouse does.
+# lets go there, as a hand on a mouse does.  The drag source stands where
+# the window manager put it.
 drag_to() {
-  local i
-  xdotool mousemove 60 40 mousedown 1
+  local i from_X from_Y from_WIDTH from_HEIGHT
+  client_geometry "$(find_window 'drag source')" from_ || fail "no drag source"
+  from_X=$((from_X + 60)) from_Y=$((from_Y + 40))
+  input mousemove $from_X $from_Y mousedown 1
   for ((i = 1; i <= 10; i++)); do
-    xdotool mousemove $((60 + ($1 - 60) * i / 10)) $((40 + ($2 - 40) * i / 10))
+    input mousemove $((from_X + ($1 - from_X) * i / 10)) $((from_Y + ($2 - from_Y) * i / 10))
     sleep 0.1
   done
   sleep 0.3
-  xdotool mouseup 1
+  input mouseup 1
 }
 # Starts the drag source for the files named, its verdict in $artifacts/$1.
 source_log=
@@ -90,7 +93,7 @@ drag_to $((X + 260)) $((Y + 52))
 drag_ended refused
 stop_source
 works_in "$work/start" || fail "a file was opened after two files were dropped"
-import -window root "$artifacts/1-two-files.png"
+screenshot "$artifacts/1-two-files.png"
 open_file_menu
 keys Down Down Right Return
 close_about_box || fail "no About box: the fit item was not greyed after two files were dropped"
@@ -103,7 +106,7 @@ drag_to $((X + 260)) $((Y + 52))
 drag_ended dropped
 wait_for 10 works_in "$work" || fail "the dropped file was not opened"
 stop_source
-import -window root "$artifacts/2-dropped.png"
+screenshot "$artifacts/2-dropped.png"
 open_file_menu
 keys Down Down Right Return
 wait_for 10 test -s "$work/sample-Result.txt" || fail "no fit after the drop"
@@ -111,12 +114,12 @@ open_file_menu
 keys Down Down Down Return
 wait_for 10 has_size 400 450 || fail "window is ${WIDTH}x$HEIGHT after the draw"
 sleep 0.5  # for the screenshot: the chart paints after the window grows
-import -window root "$artifacts/3-drawn.png"
+screenshot "$artifacts/3-drawn.png"
 
 # 3. Click the chart, Ctrl+C; the clipboard offers PNG and SVG.
 geometry
-xdotool mousemove $((X + 200)) $((Y + HEIGHT - 150)) click 1
-xdotool key ctrl+c
+input mousemove $((X + 200)) $((Y + HEIGHT - 150)) click 1
+input key ctrl+c
 # The program takes the clipboard once it has handled the keys.
 offers_png() {
   targets=$(timeout 2 xclip -selection clipboard -t TARGETS -o 2>/dev/null) &&

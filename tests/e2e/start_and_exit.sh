@@ -46,24 +46,29 @@ main=$wid
 # A window manager frames and places the window after it shows.
 wait_for 10 has_size 400 145 || fail "size ${OUTER_WIDTH}x$OUTER_HEIGHT"
 echo "window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT, frame included"
-wait_for 10 centred || fail "not centred"
+# weston puts every window where it sees fit.
+if [[ ${CORVAN_E2E_WM:-} != weston-* ]]; then
+  wait_for 10 centred || fail "not centred"
+fi
 if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then
-  import -window root "$CORVAN_E2E_SHOT"
+  screenshot "$CORVAN_E2E_SHOT"
 fi
 
 # The menu at the left is "文件": its first item opens the open dialog,
 # which Escape closes.  (Mirrored, the left one would be "退出".)
 open_menu 15 || fail "the menu at the left did not open"
-xdotool key --delay 120 Down Return
+keys Down Return
 dialog=$(find_window '打开数据源') || fail "the left menu's first item opened no open dialog"
 take_focus "$dialog" || fail "the open dialog never had the keyboard"
-xdotool key Escape
+input key Escape
 wait_for 10 gone '打开数据源' || fail "Escape left the open dialog open"
 
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
 open_menu 15 || fail "the menu at the left did not open again"
-xdotool key --delay 120 Right Right Return
+next_menu || fail "Right did not open the next menu"
+next_menu || fail "Right did not open the last menu"
+keys Return
 
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break

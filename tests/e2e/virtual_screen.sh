@@ -14,6 +14,15 @@
 # a test is told apart from a program that failed on a working one.
 set -euo pipefail
 
+# No session bus: without one, the first Qt program on the screen would
+# start one through the X server and note its address under HOME.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+
+# Under weston the screen is weston's, shown on a server of this kind.
+if [[ ${CORVAN_E2E_WM:-} == weston-xwayland && -z ${CORVAN_E2E_WESTON_SCREEN:-} ]]; then
+  exec "$(dirname "$0")/weston_screen.sh" xwayland "$@"
+fi
+
 log=$(mktemp)
 server=
 stop_server() {
