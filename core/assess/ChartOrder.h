@@ -25,7 +25,8 @@ inline bool ChartBefore(const float* x, size_t j, size_t i) {
 
 // The count points in chart order, as indices into the data set; empty when
 // they stand in it already, as measurements mostly do.  Whether they do is
-// asked with a part of the points on each core.
+// asked with a part of the points on each core; when they do not, the sort
+// takes a few passes over the points and, for a while, 16 bytes a point.
 std::vector<int32_t> ChartOrder(const float* x, int32_t count);
 
 }  // namespace corvan
