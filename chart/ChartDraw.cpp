@@ -12,6 +12,7 @@
 
 #include "ChartOrder.h"
 #include "ChartTicker.h"
+#include "InParts.h"
 #include "InfoBackground.h"
 #include "Texts.h"
 
@@ -62,13 +63,22 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
   series->SetArrowLength(arrowLength);
 }
 
-// values[i] for the count points, in the order ChartOrder gave.
+// values[i] for the count points, in the order ChartOrder gave.  Out of
+// order each value is a read from anywhere in the column, which waits on
+// memory: a part of the points on each core.
 template <class T, class Values>
 std::shared_ptr<std::vector<T, corvan::DefaultInitAllocator<T>>> Gather(
     const Values& values, const std::vector<int32_t>& order, int32_t count) {
   auto column = std::make_shared<std::vector<T, corvan::DefaultInitAllocator<T>>>(size_t(count));
-  for (int32_t k = 0; k < count; ++k)
-    (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
+  T* out = column->data();
+  const size_t n = size_t(count);
+  corvan::InParts(n, corvan::ThreadsFor(n, size_t{1} << 16), [&](size_t, size_t begin, size_t end) {
+    if (order.empty()) {
+      for (size_t k = begin; k < end; ++k) out[k] = values[k];
+    } else {
+      for (size_t k = begin; k < end; ++k) out[k] = values[size_t(order[k])];
+    }
+  });
   return column;
 }
 
