@@ -1,4 +1,4 @@
-// Times ChartOrder and the merge sort it replaced (tests/oracles) on the
+// Times SortForChart and the merge sort it replaced (tests/oracles) on the
 // same x values, the best of RUNS calls each, and checks that both give the
 // same order.
 //
@@ -33,12 +33,11 @@ struct Best {
   double cpu = 1e300;  // of both threads together, in the run of that wall
 };
 
-template <class Sort>
-Best BestOf(int runs, const Sort& sort, std::vector<int32_t>& order) {
+template <class Sort, class Result>
+Best BestOf(int runs, const Sort& sort, Result& order) {
   Best best;
   for (int r = 0; r < runs; ++r) {
-    order.clear();
-    order.shrink_to_fit();
+    order = Result();
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     order = sort();
@@ -70,12 +69,14 @@ int main(int argc, char** argv) {
       x[size_t(i)] = float(i) / 1e5f;
   }
   const int32_t n = int32_t(points);
-  std::vector<int32_t> radix, merge;
+  corvan::ChartSort radix;
+  std::vector<int32_t> merge;
   const Best radixS = BestOf(
-      runs, [&] { return corvan::ChartOrder(x.data(), n); }, radix);
+      runs, [&] { return corvan::SortForChart(x.data(), n); }, radix);
   const Best mergeS = BestOf(
       runs, [&] { return corvan::ChartOrderReference(x.data(), n); }, merge);
-  if (radix != merge) {
+  if (merge.empty() ? radix.order != nullptr
+                    : !radix.order || !std::equal(merge.begin(), merge.end(), radix.order.get())) {
     std::fprintf(stderr, "chartorder_bench: the two orders differ\n");
     return 1;
   }

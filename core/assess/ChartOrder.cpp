@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 #include <memory>
+#include <type_traits>
 
 #include "DefaultInitAllocator.h"
 #include "InParts.h"
-#include "LargePages.h"
+#include "ValueColumn.h"
 
 namespace corvan {
 
 namespace {
+
+constexpr uint32_t kNaNImage = 0xffffffffu;
+constexpr uint32_t kZeroImage = 0x80000000u;
 
 // The x value as an unsigned integer that orders as ChartKeyLess does:
 // numbers ascend with their images, +0 and -0 share one image, and every NaN,
@@ -19,25 +23,25 @@ namespace {
 // images are exactly the values ChartKeyLess calls tied, so that a stable
 // sort of the images is a stable sort by ChartKeyLess.
 inline uint32_t KeyImage(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  if ((bits & 0x7fffffffu) > 0x7f800000u) return 0xffffffffu;
+  uint32_t bits = std::bit_cast<uint32_t>(value);
+  if ((bits & 0x7fffffffu) > 0x7f800000u) return kNaNImage;
   if (bits == 0x80000000u) bits = 0;
   return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
+// The one value of an image that stands for one: neither a zero nor a NaN.
+inline float ValueOf(uint32_t image) {
+  return std::bit_cast<float>((image & 0x80000000u) ? image & 0x7fffffffu : ~image);
+}
+
 // The image goes in three digits of 11, 11 and 10 bits, least significant
-// first: a digit's counters (8 KiB) stay in the first-level cache, and its
-// 2048 write streams are few enough to be written without thrashing.
+// first: a digit's counters (16 KiB) stay in the first-level cache, and its
+// 2048 places of writing are few enough for the caches to keep up with.
 constexpr int kDigitBits = 11;
 constexpr size_t kBuckets = size_t{1} << kDigitBits;
 constexpr int kShifts[] = {0, 11, 22};
 
 using Counts = std::array<size_t, kBuckets>;
-
-// An image in the high half and its point's index in the low one.
-using Entry = uint64_t;
-using Entries = std::vector<Entry, DefaultInitAllocator<Entry>>;
 
 inline size_t Digit(uint32_t image, int shift) { return (image >> shift) & (kBuckets - 1); }
 
@@ -69,14 +73,28 @@ void CountingPass(size_t n, size_t parts, int shift, const KeyOf& keyOf, const P
   });
 }
 
+template <class T>
+using Column = std::vector<T, DefaultInitAllocator<T>>;
+static_assert(std::is_same_v<Column<float>, SingleColumn>);
+
+// A column of n values left unwritten.  SortForChart's columns: first the
+// images and indices of a pass, then, written over them by the last, x and
+// the indices in chart order.  Images are held as floats of the same bits,
+// so that the column can take x without a second one.
+template <class T>
+std::shared_ptr<Column<T>> MakeColumn(size_t n) {
+  auto column = std::make_shared<Column<T>>();
+  column->resize(n);
+  return column;
+}
+
 }  // namespace
 
 // An LSD radix sort of the images with their indices: three passes over the
 // points in place of the n log n comparisons of a merge sort, each on every
-// core.  At most two arrays of entries live at once, and the last pass
-// writes the indices straight into the order.
-std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
-  std::vector<int32_t> order;
+// core.  x in chart order comes from the images, not from reading the data
+// set in that order, which would wait on memory at every point.
+ChartSort SortForChart(const float* x, int32_t count) {
   const size_t n = size_t(std::max(count, 0));
   const size_t parts = ThreadsFor(n, size_t{1} << 16);
   std::vector<char> ordered(parts);
@@ -85,29 +103,48 @@ std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
     while (i < end && !ChartKeyLess(x[i], x[i - 1])) ++i;
     ordered[part] = i >= end;
   });
-  if (std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; })) return order;
+  if (std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; })) return {};
 
-  auto first = std::make_unique<Entries>(n);
-  Entry* a = first->data();
+  const auto xColumn = MakeColumn<float>(n);
+  const auto orderColumn = MakeColumn<int32_t>(n);
+  float* imagesA = xColumn->data();
+  int32_t* indicesA = orderColumn->data();
   CountingPass(
       n, parts, kShifts[0], [x](size_t i) { return KeyImage(x[i]); },
-      [a, x](size_t i, size_t at) { a[at] = Entry(KeyImage(x[i])) << 32 | i; });
-  Entries second(n);
-  Entry* b = second.data();
+      [=](size_t i, size_t at) {
+        imagesA[at] = std::bit_cast<float>(KeyImage(x[i]));
+        indicesA[at] = int32_t(i);
+      });
+  // The second pass's columns are SingleColumns so that, once the sort is
+  // done, they can be handed on as spares; the images and indices are kept
+  // in them as floats of the same bits.
+  auto imagesB = MakeColumn<float>(n);
+  auto indicesB = MakeColumn<float>(n);
+  float* b = imagesB->data();
+  float* indices = indicesB->data();
   CountingPass(
-      n, parts, kShifts[1], [a](size_t i) { return uint32_t(a[i] >> 32); },
-      [a, b](size_t i, size_t at) { b[at] = a[i]; });
-  first.reset();
-  // The order is handed out as a plain vector: large pages are asked for
-  // before its first write, which zeroes it.
-  order.reserve(n);
-  AdviseLargePages(order.data(), n * sizeof(int32_t));
-  order.resize(n);
-  int32_t* out = order.data();
+      n, parts, kShifts[1], [=](size_t i) { return std::bit_cast<uint32_t>(imagesA[i]); },
+      [=](size_t i, size_t at) {
+        b[at] = imagesA[i];
+        indices[at] = std::bit_cast<float>(indicesA[i]);
+      });
   CountingPass(
-      n, parts, kShifts[2], [b](size_t i) { return uint32_t(b[i] >> 32); },
-      [b, out](size_t i, size_t at) { out[at] = int32_t(uint32_t(b[i])); });
-  return order;
+      n, parts, kShifts[2], [=](size_t i) { return std::bit_cast<uint32_t>(b[i]); },
+      [=](size_t i, size_t at) {
+        const uint32_t image = std::bit_cast<uint32_t>(b[i]);
+        const int32_t index = std::bit_cast<int32_t>(indices[i]);
+        imagesA[at] = image == kNaNImage || image == kZeroImage ? x[index] : ValueOf(image);
+        indicesA[at] = index;
+      });
+  return {std::shared_ptr<const int32_t>(orderColumn, indicesA),
+          std::shared_ptr<const float>(xColumn, imagesA),
+          {std::move(imagesB), std::move(indicesB)}};
+}
+
+std::vector<int32_t> ChartOrder(const float* x, int32_t count) {
+  const ChartSort sorted = SortForChart(x, count);
+  if (!sorted.order) return {};
+  return std::vector<int32_t>(sorted.order.get(), sorted.order.get() + std::max(count, 0));
 }
 
 }  // namespace corvan

@@ -1,5 +1,6 @@
 // ChartOrder's radix sort against the stable merge sort it replaced
-// (tests/oracles), index for index: on x values of every kind of bit
+// (tests/oracles), index for index, and the x values it gives in that
+// order bit for bit: on x values of every kind of bit
 // pattern, many ties, every NaN and both zeros, and on sizes either side of
 // the point where the sort takes a second thread.
 #include <gtest/gtest.h>
@@ -92,7 +93,18 @@ TEST(ChartOrderEquivalence, MatchesTheMergeSort) {
       SCOPED_TRACE(std::string(input.name) + ", " + std::to_string(n) + " points");
       std::vector<float> x(n);
       for (size_t i = 0; i < n; ++i) x[i] = input.value(random, i, n);
-      EXPECT_TRUE(ChartOrder(x.data(), int32_t(n)) == ChartOrderReference(x.data(), int32_t(n)));
+      const std::vector<int32_t> order = ChartOrderReference(x.data(), int32_t(n));
+      EXPECT_TRUE(ChartOrder(x.data(), int32_t(n)) == order);
+      // The x values it gives in that order are the points' own, to the bit
+      // (the zeros' signs and the NaNs' payloads too).
+      const ChartSort sorted = SortForChart(x.data(), int32_t(n));
+      ASSERT_EQ(sorted.x == nullptr, order.empty());
+      bool same = true;
+      for (size_t k = 0; k < order.size(); ++k) {
+        same = same && std::bit_cast<uint32_t>(sorted.x.get()[k]) ==
+                           std::bit_cast<uint32_t>(x[size_t(order[k])]);
+      }
+      EXPECT_TRUE(same);
     }
   }
 }
