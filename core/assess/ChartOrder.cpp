@@ -45,20 +45,29 @@ using Counts = std::array<size_t, kBuckets>;
 
 inline size_t Digit(uint32_t image, int shift) { return (image >> shift) & (kBuckets - 1); }
 
-// One pass of a stable counting sort by the digit at shift, with the points
-// in parts, one to a thread.  keyOf(i) gives the ith entry's image,
-// put(i, at) moves it to place at.  A part counts its own entries; the
-// places are then laid out digit by digit and, within a digit, part by part,
-// so that entries of equal digits keep their order, and each part moves its
-// entries to the places laid out for it.
-template <class KeyOf, class Put>
-void CountingPass(size_t n, size_t parts, int shift, const KeyOf& keyOf, const Put& put) {
+// How many entries of each digit a part holds.
+std::vector<Counts> CountParts(size_t n, size_t parts, int shift, const auto& keyOf) {
   std::vector<Counts> counts(parts);
   InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
     Counts& c = counts[part];
     c.fill(0);
     for (size_t i = begin; i < end; ++i) ++c[Digit(keyOf(i), shift)];
   });
+  return counts;
+}
+
+// One pass of a stable counting sort by the digit at shift, with the points
+// in parts, one to a thread, counts holding each part's count of each digit.
+// keyOf(i) gives the ith entry's image, put(i, at) moves it to place at.
+// The places are laid out digit by digit and, within a digit, part by part,
+// so that entries of equal digits keep their order, and each part moves its
+// entries to the places laid out for it.  With nextShift >= 0 it returns
+// what the next pass needs of its parts, the counts of the digit at
+// nextShift, which the places give: the entries a part of the next pass
+// reads are those this pass writes into it.
+template <class KeyOf, class Put>
+std::vector<Counts> CountingPass(size_t n, size_t parts, int shift, std::vector<Counts>& counts,
+                                 const KeyOf& keyOf, const Put& put, int nextShift) {
   size_t next = 0;
   for (size_t d = 0; d < kBuckets; ++d) {
     for (Counts& c : counts) {
@@ -67,10 +76,35 @@ void CountingPass(size_t n, size_t parts, int shift, const KeyOf& keyOf, const P
       next += count;
     }
   }
+  std::vector<size_t> partBegins(parts);
+  for (size_t p = 0; p < parts; ++p) partBegins[p] = PartBegin(n, parts, p);
+  // The counts each part of this pass makes for each part of the next.
+  std::vector<Counts> made(nextShift >= 0 ? parts * parts : 0);
   InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
     Counts& at = counts[part];
-    for (size_t i = begin; i < end; ++i) put(i, at[Digit(keyOf(i), shift)]++);
+    if (nextShift < 0) {
+      for (size_t i = begin; i < end; ++i) put(i, at[Digit(keyOf(i), shift)]++);
+      return;
+    }
+    Counts* mine = made.data() + part * parts;
+    for (size_t p = 0; p < parts; ++p) mine[p].fill(0);
+    for (size_t i = begin; i < end; ++i) {
+      const uint32_t key = keyOf(i);
+      const size_t to = at[Digit(key, shift)]++;
+      put(i, to);
+      size_t into = 0;
+      for (size_t p = 1; p < parts; ++p) into += to >= partBegins[p];
+      ++mine[into][Digit(key, nextShift)];
+    }
   });
+  std::vector<Counts> nextCounts(made.empty() ? 0 : parts);
+  for (size_t p = 0; p < nextCounts.size(); ++p) {
+    nextCounts[p].fill(0);
+    for (size_t writer = 0; writer < parts; ++writer) {
+      for (size_t d = 0; d < kBuckets; ++d) nextCounts[p][d] += made[writer * parts + p][d];
+    }
+  }
+  return nextCounts;
 }
 
 template <class T>
@@ -109,12 +143,15 @@ ChartSort SortForChart(const float* x, int32_t count) {
   const auto orderColumn = MakeColumn<int32_t>(n);
   float* imagesA = xColumn->data();
   int32_t* indicesA = orderColumn->data();
-  CountingPass(
-      n, parts, kShifts[0], [x](size_t i) { return KeyImage(x[i]); },
+  const auto imageOfX = [x](size_t i) { return KeyImage(x[i]); };
+  std::vector<Counts> counts = CountParts(n, parts, kShifts[0], imageOfX);
+  counts = CountingPass(
+      n, parts, kShifts[0], counts, imageOfX,
       [=](size_t i, size_t at) {
         imagesA[at] = std::bit_cast<float>(KeyImage(x[i]));
         indicesA[at] = int32_t(i);
-      });
+      },
+      kShifts[1]);
   // The second pass's columns are SingleColumns so that, once the sort is
   // done, they can be handed on as spares; the images and indices are kept
   // in them as floats of the same bits.
@@ -122,20 +159,22 @@ ChartSort SortForChart(const float* x, int32_t count) {
   auto indicesB = MakeColumn<float>(n);
   float* b = imagesB->data();
   float* indices = indicesB->data();
-  CountingPass(
-      n, parts, kShifts[1], [=](size_t i) { return std::bit_cast<uint32_t>(imagesA[i]); },
+  counts = CountingPass(
+      n, parts, kShifts[1], counts, [=](size_t i) { return std::bit_cast<uint32_t>(imagesA[i]); },
       [=](size_t i, size_t at) {
         b[at] = imagesA[i];
         indices[at] = std::bit_cast<float>(indicesA[i]);
-      });
+      },
+      kShifts[2]);
   CountingPass(
-      n, parts, kShifts[2], [=](size_t i) { return std::bit_cast<uint32_t>(b[i]); },
+      n, parts, kShifts[2], counts, [=](size_t i) { return std::bit_cast<uint32_t>(b[i]); },
       [=](size_t i, size_t at) {
         const uint32_t image = std::bit_cast<uint32_t>(b[i]);
         const int32_t index = std::bit_cast<int32_t>(indices[i]);
         imagesA[at] = image == kNaNImage || image == kZeroImage ? x[index] : ValueOf(image);
         indicesA[at] = index;
-      });
+      },
+      -1);
   return {std::shared_ptr<const int32_t>(orderColumn, indicesA),
           std::shared_ptr<const float>(xColumn, imagesA),
           {std::move(imagesB), std::move(indicesB)}};
