@@ -11,9 +11,10 @@
 # resident set (GNU time's %M), which the draw and workbook benchmarks do
 # not print themselves and which is measured here in one extra run of each
 # side.  Rows without a peer (the window, 10^8 pairs) show the goal in the
-# peer's place, as a time and a memory where it is one.  Takes a quarter of an hour or more; on a
-# shared machine the times move with the load, the ratios less so: the
-# load average is printed before and after.
+# peer's place, as a time and a memory where it is one.  Takes twenty
+# minutes or more (the 10^8 file alone, 2 GB of text, is made and removed
+# in the batch benchmark); on a shared machine the times move with the
+# load, the ratios less so: the load average is printed before and after.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
