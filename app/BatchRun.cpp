@@ -11,6 +11,8 @@
 #include "BatchChart.h"
 #include "BatchChartNames.h"
 #include "BatchJson.h"
+#include "BatchMemory.h"
+#include "ChartOrder.h"
 #include "DrawCommand.h"
 #include "Errors.h"
 #include "ExcelWorkbookReader.h"
@@ -56,11 +58,33 @@ void PrintPoints(const WindowState& state) {
   }
 }
 
+// Whether the machine can give what the chart of drawn takes; when not,
+// message says so, in numbers.  Whether the points stand in chart order
+// is asked only when the chart would not fit out of order: it takes a pass.
+bool RoomForChart(const BatchOptions& options, const DrawnFit& drawn, std::string& message) {
+  const bool doubles = !drawn.Fit.Fitted.SinglesPart();
+  const uint64_t available = AvailableMemory();
+  uint64_t need = ChartMemoryNeed(drawn.NumPoints, false, doubles);
+  if (need <= available) return true;
+  const float* x = drawn.X;
+  const int32_t n = std::max(drawn.NumPoints, 0);
+  const bool inOrder =
+      std::is_sorted(x, x + n, [](float a, float b) { return ChartKeyLess(a, b); });
+  need = ChartMemoryNeed(drawn.NumPoints, inOrder, doubles);
+  if (need <= available) return true;
+  const auto mib = [](uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+  message = options.chartFile + ": the chart of " + std::to_string(drawn.NumPoints) +
+            " points needs " + mib(need) + " MiB more memory, and the system has " +
+            mib(available) + " MiB to give; no chart was drawn";
+  return false;
+}
+
 // The chart module is loaded as the solver library is, and stays loaded:
 // QLibrary leaves a library mapped when it goes.  Returns what failed and
 // why, FileFailure::None when the chart is saved.
 FileFailure SaveChart(const BatchOptions& options, const DrawnFit& drawn, int argc, char** argv,
                       std::string& message) {
+  if (!RoomForChart(options, drawn, message)) return FileFailure::File;
   try {
     LibrarySolverLoader module;
     SaveBatchChart save = nullptr;

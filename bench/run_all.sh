@@ -10,10 +10,11 @@
 # which takes minutes, runs once); peak memory is the whole process's peak
 # resident set (GNU time's %M), which the draw and workbook benchmarks do
 # not print themselves and which is measured here in one extra run of each
-# side.  Rows without a peer (the window) show the
-# goal in the peer's place.  Takes a quarter of an hour or more; on a
-# shared machine the times move with the load, the ratios less so: the
-# load average is printed before and after.
+# side.  Rows without a peer (the window, 10^8 pairs) show the goal in the
+# peer's place, as a time and a memory where it is one.  Takes twenty
+# minutes or more (the 10^8 file alone, 2 GB of text, is made and removed
+# in the batch benchmark); on a shared machine the times move with the
+# load, the ratios less so: the load average is printed before and after.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -103,18 +104,27 @@ read -r -a xlsx_readxl <<<"$(row xlsx R 'readxl')"
 read -r -a xlsx_zlib <<<"$(row xlsx zlib '')"
 
 # The window: pairs open degree fit draw total(ms) goal/sum peak_MiB.
-read -r -a window <<<"$(row window 10000000 '')"
+read -r -a window <<<"$(row window 10000000 'ascending')"
 window_s=$(awk -v ms="${window[5]}" 'BEGIN { printf "%.3f", ms / 1000 }')
+read -r -a window_shuffled <<<"$(row window 10000000 'shuffled')"
+window_shuffled_s=$(awk -v ms="${window_shuffled[5]}" 'BEGIN { printf "%.3f", ms / 1000 }')
+# The goal of the shuffled window: 1 s, and 1.3 times the ascending one.
+window_shuffled_goal=$(awk -v a="$window_s" 'BEGIN { g = 1.3 * a; printf "%.3f", g < 1 ? g : 1 }')
 # The batch road and a cubic fit: pairs wall_s peak_MiB ... job.
 read -r -a batch <<<"$(row batch 10000000 'corvan-fit --degree 9 ')"
 read -r -a batch_chart <<<"$(row batch 10000000 '--chart x.png')"
 read -r -a batch_fread <<<"$(row batch 10000000 'fread load, 2 threads')"
+read -r -a batch_shuffled <<<"$(row batch 10000000 'shuffled')"
+# 10^8 pairs: pairs wall_s peak_MiB data_MiB job ... goal.
+read -r -a large_fit <<<"$(row batch 100000000 'corvan-fit --degree 9 ')"
+read -r -a large_chart <<<"$(row batch 100000000 '--chart x.png')"
 read -r -a cubic <<<"$(row cubicfit 1000000 'corvan-fit')"
 read -r -a gnuplot <<<"$(row cubicfit 1000000 'gnuplot')"
 
-line() {  # job peer ours_s peer_s ours_MiB [peer_MiB]
+line() {  # job peer ours_s peer_s ours_MiB [peer_MiB]; peer_s "-": none
   awk -v job="$1" -v peer="$2" -v os="$3" -v ps="$4" -v om="$5" -v pm="${6:-}" 'BEGIN {
-    printf "| %s | %s | %.3f | %.3f | %.1f | %.0f | ", job, peer, os, ps, ps / os, om
+    if (ps == "-") printf "| %s | %s | %.3f | - | - | %.0f | ", job, peer, os, om
+    else printf "| %s | %s | %.3f | %.3f | %.1f | %.0f | ", job, peer, os, ps, ps / os, om
     if (pm == "") print "- | - |"; else printf "%.0f | %.1f |\n", pm, pm / om }'
 }
 echo "| job | peer | ours s | peer s | time ratio | ours MiB | peer MiB | memory ratio |"
@@ -143,10 +153,21 @@ line "read a 1,048,576-row .xlsx workbook" "R readxl (goal 2x, 100 MB)" "${xlsx[
 line "zlib alone inflating that workbook's sheet" "corvan's read (goal at most 1.5x)" \
   "${xlsx_zlib[-2]}" "${xlsx[-2]}" "${xlsx[-1]}"
 line "open + fit (degree 9) + draw of 10^7 pairs, window" "goal: 1 s" "$window_s" 1 "${window[7]}"
+line "the same, the pairs shuffled" "goal: 1 s and 1.3x ascending" "$window_shuffled_s" \
+  "$window_shuffled_goal" "${window_shuffled[7]}"
 line "corvan-fit --degree 9, 10^7 pairs" "fread load, 2 threads (goal 2x)" "${batch[1]}" \
   "${batch_fread[1]}" "${batch[2]}" "${batch_fread[2]}"
 line "corvan-fit --degree 9 --chart x.png, 10^7 pairs" "fread load, 2 threads (goal 1x, 400 MB)" \
   "${batch_chart[1]}" "${batch_fread[1]}" "${batch_chart[2]}" "${batch_fread[2]}"
+line "the same, the pairs shuffled" "fread load, 2 threads (goal 1x, 400 MB)" \
+  "${batch_shuffled[1]}" "${batch_fread[1]}" "${batch_shuffled[2]}" "${batch_fread[2]}"
+if ((${#large_fit[@]})); then
+  line "corvan-fit --degree 9, 10^8 pairs (ten ascending runs)" "goal: data set + 16 MiB" \
+    "${large_fit[1]}" - "${large_fit[2]}" "$(awk -v d="${large_fit[3]}" 'BEGIN { print d + 16 }')"
+  line "corvan-fit --degree 9 --chart x.png, 10^8 pairs" "goal: 12x its 10^7 time, data set + 40 %" \
+    "${large_chart[1]}" "$(awk -v s="${batch_chart[1]}" 'BEGIN { print 12 * s }')" \
+    "${large_chart[2]}" "$(awk -v d="${large_chart[3]}" 'BEGIN { print 1.4 * d }')"
+fi
 line "fit degree 3, 10^6 pairs, whole run" "gnuplot fit (one run)" "${cubic[1]}" "${gnuplot[1]}" \
   "${cubic[3]}" "${gnuplot[3]}"
 echo "load average after: $(uptime)"

@@ -12,6 +12,7 @@
 
 #include "ChartOrder.h"
 #include "ChartTicker.h"
+#include "InParts.h"
 #include "InfoBackground.h"
 #include "Texts.h"
 
@@ -62,14 +63,29 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
   series->SetArrowLength(arrowLength);
 }
 
-// values[i] for the count points, in the order ChartOrder gave.
+template <class T>
+using Column = std::vector<T, corvan::DefaultInitAllocator<T>>;
+
+// values[i] for the count points, in the order SortForChart gave (order
+// null: as they stand), written into room when it is given (count values)
+// and into a new column otherwise.  Out of order each value is a read from
+// anywhere in the column, which waits on memory: a part of the points on
+// each core.
 template <class T, class Values>
-std::shared_ptr<std::vector<T, corvan::DefaultInitAllocator<T>>> Gather(
-    const Values& values, const std::vector<int32_t>& order, int32_t count) {
-  auto column = std::make_shared<std::vector<T, corvan::DefaultInitAllocator<T>>>(size_t(count));
-  for (int32_t k = 0; k < count; ++k)
-    (*column)[size_t(k)] = values[order.empty() ? k : order[size_t(k)]];
-  return column;
+std::shared_ptr<Column<T>> Gather(const Values& values, const int32_t* order, int32_t count,
+                                  std::shared_ptr<Column<T>> room = nullptr) {
+  const size_t n = size_t(count);
+  if (!room) room = std::make_shared<Column<T>>(n);
+  Q_ASSERT(room->size() == n);
+  T* out = room->data();
+  corvan::InParts(n, corvan::ThreadsFor(n, size_t{1} << 16), [&](size_t, size_t begin, size_t end) {
+    if (!order) {
+      for (size_t k = begin; k < end; ++k) out[k] = values[k];
+    } else {
+      for (size_t k = begin; k < end; ++k) out[k] = values[size_t(order[k])];
+    }
+  });
+  return room;
 }
 
 }  // namespace
@@ -124,21 +140,32 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const int32_t count = std::max(drawn.NumPoints, 0);
   Q_ASSERT(fit.Fitted.size() >= size_t(count));
   Q_ASSERT(fit.Residuals.size() >= size_t(count));
-  const std::vector<int32_t> order = corvan::ChartOrder(drawn.X, count);
-  const ChartKeys x = order.empty() && drawn.Points
-                          ? ChartKeys(drawn.Points, drawn.X, size_t(count))
-                          : ChartKeys(Gather<float>(drawn.X, order, count));
+  const corvan::ChartSort sorted = corvan::SortForChart(drawn.X, count);
+  const int32_t* order = sorted.order.get();
+  const ChartKeys x = sorted.x       ? ChartKeys(sorted.x, sorted.x.get(), size_t(count))
+                      : drawn.Points ? ChartKeys(drawn.Points, drawn.X, size_t(count))
+                                     : ChartKeys(Gather<float>(drawn.X, order, count));
+  // The first single columns put in order go into the sort's scratch.
+  size_t spares = 0;
+  const auto room = [&](auto value) {
+    using T = decltype(value);
+    std::shared_ptr<Column<T>> column;
+    if constexpr (std::is_same_v<Column<T>, corvan::SingleColumn>) {
+      if (spares < std::size(sorted.spare)) column = sorted.spare[spares++];
+    }
+    return column;
+  };
   // A column in chart order: the assessment's own storage when no point
   // moves and it holds exactly the points, else a copy.
   const auto inOrder = [&](const auto& part) {
-    using Storage = std::decay_t<decltype(*part)>;
-    using Column = std::shared_ptr<const Storage>;
-    if (order.empty() && part->size() == size_t(count)) return Column(part);
-    return Column(Gather<typename Storage::value_type>(*part, order, count));
+    using T = typename std::decay_t<decltype(*part)>::value_type;
+    using Shared = std::shared_ptr<const Column<T>>;
+    if (!order && part->size() == size_t(count)) return Shared(part);
+    return Shared(Gather<T>(*part, order, count, room(T())));
   };
   const ChartValues::Singles measured = fit.Residuals.Subtrahend()
                                             ? inOrder(fit.Residuals.SinglesPart())
-                                            : Gather<float>(drawn.Y, order, count);
+                                            : Gather<float>(drawn.Y, order, count, room(0.0f));
   ChartValues fitted, residuals;
   if (fit.Fitted.SinglesPart()) {
     const ChartValues::Singles f = inOrder(fit.Fitted.SinglesPart());

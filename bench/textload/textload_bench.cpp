@@ -2,14 +2,17 @@
 // with the reference reader it is tested against ("load-reference"), or a
 // CSV or TSV file with the delimited reader ("load-delimited"), and
 // prints one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".
-// With "generate" it writes a file of pairs for run.sh instead.
+// With "generate" it writes a file of pairs for run.sh instead, and with
+// "generate-shuffled" the same pairs in an order of their own.
 //
 //   textload_bench generate PAIRS PATH
+//   textload_bench generate-shuffled PAIRS PATH
 //   textload_bench load PATH
 //   textload_bench load-reference PATH
 //   textload_bench load-delimited PATH
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DelimitedReader.h"
 #include "ReferenceTextReader.h"
@@ -65,6 +70,26 @@ int Generate(long pairs, const char* path) {
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
+// The lines Generate writes, shuffled: the points of a measurement taken
+// in no order of x, which the chart has to sort.
+int GenerateShuffled(long pairs, const char* path) {
+  std::vector<std::pair<double, double>> points(static_cast<size_t>(pairs));
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> spread(-1.0, 1.0);
+  for (long i = 0; i < pairs; ++i) {
+    const double x = static_cast<double>(i % 10000000) / 100000.0;
+    points[static_cast<size_t>(i)] = {x, x + spread(random)};
+  }
+  std::shuffle(points.begin(), points.end(), random);
+  FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::perror(path);
+    return 1;
+  }
+  for (const auto& [x, y] : points) std::fprintf(out, "%.6f %.6f\n", x, y);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 using Reader = bool (*)(corvan::WindowState&, corvan::UiHost&, const std::string&);
 
 int Load(Reader read, const char* path) {
@@ -87,6 +112,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) {
       return Generate(std::atol(argv[2]), argv[3]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "generate-shuffled") == 0) {
+      return GenerateShuffled(std::atol(argv[2]), argv[3]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
       return Load(static_cast<Reader>(corvan::ReadTextData), argv[2]);
     }
@@ -101,7 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr,
-               "usage: textload_bench generate PAIRS PATH | load PATH | load-reference PATH | "
-               "load-delimited PATH\n");
+               "usage: textload_bench generate|generate-shuffled PAIRS PATH | load PATH | "
+               "load-reference PATH | load-delimited PATH\n");
   return 2;
 }

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "ValueColumn.h"
 
 namespace corvan {
 
@@ -23,9 +26,27 @@ inline bool ChartBefore(const float* x, size_t j, size_t i) {
   return !ChartKeyLess(x[i], x[j]) && j < i;
 }
 
-// The count points in chart order, as indices into the data set; empty when
-// they stand in it already, as measurements mostly do.  Whether they do is
-// asked with a part of the points on each core.
+// The points in chart order: their indices into the data set and their x
+// values in that order, each alive while its pointer is held.  Both are null
+// when the points stand in chart order already, as measurements mostly do.
+struct ChartSort {
+  std::shared_ptr<const int32_t> order;
+  std::shared_ptr<const float> x;
+  // The sort's own scratch, columns of count values that hold nothing the
+  // caller needs: memory already touched, for columns put into chart order
+  // after x.  Fresh memory costs more to fill than the filling itself.
+  std::shared_ptr<SingleColumn> spare[2];
+};
+
+// Sorts the count points into chart order.  Whether they stand in it
+// already is asked with a part of the points on each core; when they do
+// not, the sort takes a few passes over the points and, for a while, 16
+// bytes a point, of which the 8 of the result stay.  The order may go as
+// soon as the columns that follow x are in it.
+ChartSort SortForChart(const float* x, int32_t count);
+
+// The indices of SortForChart alone, as a vector; empty when the points
+// stand in chart order.
 std::vector<int32_t> ChartOrder(const float* x, int32_t count);
 
 }  // namespace corvan

@@ -24,6 +24,12 @@ inline size_t ThreadsFor(size_t n, size_t minPerThread) {
   return std::max<size_t>(1, std::min({cores, size_t{8}, n / minPerThread}));
 }
 
+// Where part p of the `parts` parts of [0, n) that InParts makes begins (p
+// = parts: n): the first n % parts parts have one index more than the rest.
+inline size_t PartBegin(size_t n, size_t parts, size_t p) {
+  return n / parts * p + std::min(p, n % parts);
+}
+
 // Calls work(part, begin, end) for `parts` consecutive parts of [0, n) that
 // together cover it once, each on a thread of its own; the calling thread
 // takes part 0.  Where a thread cannot be started the calling thread does
@@ -32,7 +38,7 @@ inline size_t ThreadsFor(size_t n, size_t minPerThread) {
 // ended.
 template <class Work>
 void InParts(size_t n, size_t parts, const Work& work) {
-  const auto bound = [n, parts](size_t p) { return n / parts * p + std::min(p, n % parts); };
+  const auto bound = [n, parts](size_t p) { return PartBegin(n, parts, p); };
   std::vector<std::exception_ptr> failures(parts);
   const auto run = [&](size_t p) {
     try {
