@@ -7,6 +7,7 @@
 #include "AuthorInfo.h"
 #include "CentreOnScreen.h"
 #include "ClickLabel.h"
+#include "FixedWindowSize.h"
 #include "InfoBackground.h"
 #include "MessengerLauncher.h"
 #include "Texts.h"
@@ -66,6 +67,7 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
   setObjectName(QStringLiteral("FrmGuanYu"));
   setWindowTitle(U8(corvan::texts::kAboutCaption));
   setFixedSize(234, 106);
+  new FixedWindowSize(this, false);
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSize(8);
   setFont(font);

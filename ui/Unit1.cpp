@@ -14,13 +14,16 @@
 
 #include "CentreOnScreen.h"
 #include "ChartPanel.h"
+#include "ClientSize.h"
 #include "DrawCommand.h"
 #include "DroppedFile.h"
 #include "Errors.h"
 #include "FileDialogFilter.h"
 #include "FitCommand.h"
+#include "FixedWindowSize.h"
 #include "GuanYuU.h"
 #include "InfoBackground.h"
+#include "KeepOnScreen.h"
 #include "OpenCommand.h"
 #include "OverrideCursor.h"
 #include "Settings.h"
@@ -147,6 +150,7 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
   // handle), and it is asked for the frame before FormShow sizes the
   // window.
   setFixedSize(393, 409);
+  new FixedWindowSize(this, true);
   BuildMenu();
   WireSignals();
   SyncCommandState();
@@ -276,8 +280,7 @@ void TFrmMain::SyncCommandState() {
 // outer size; without a window manager (a bare X server) that is exact.
 void TFrmMain::SetOuterSize(int width, int height) {
   outerSize_ = QSize(width, height);
-  const QMargins frame = frame_->Frame();
-  setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+  setFixedSize(ClientSizeFor(this, outerSize_, frame_->Frame()));
 }
 
 bool TFrmMain::event(QEvent* event) {
@@ -406,6 +409,7 @@ void TFrmMain::btnDrawClick() {
   if (!drawn) return;
   PanDraw->show();
   SetOuterSize(corvan::kMainWindowOuterWidth, 450);
+  KeepOnScreen(this, OuterSizeFor(this, minimumSize(), frame_->Frame()));
   ChartDraw->ShowFit(*drawn, PopupYuan.Menu);
   SyncCommandState();
 }

@@ -167,3 +167,10 @@ void FrameFollower::FollowFrame() {
     place_();
   }
 }
+
+std::optional<QMargins> AnnouncedFrame(const QWidget* window) {
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr || window->windowHandle() == nullptr) return std::nullopt;
+  return FrameExtents(connection, static_cast<xcb_window_t>(window->winId()),
+                      Atom(connection, "_NET_FRAME_EXTENTS"));
+}

@@ -47,3 +47,8 @@ class FrameFollower : public QObject, public QAbstractNativeEventFilter {
   bool asked_ = false;
   quint32 extentsAtom_ = 0;  // X11's _NET_FRAME_EXTENTS; 0 elsewhere
 };
+
+// The frame the X11 window manager announces for window
+// (_NET_FRAME_EXTENTS), in the screen's pixels, which Qt rounds to whole
+// pixels of a scaled window; none where it has announced none or off X11.
+std::optional<QMargins> AnnouncedFrame(const QWidget* window);
