@@ -24,6 +24,7 @@
 #include "GuanYuU.h"
 #include "InfoBackground.h"
 #include "KeepOnScreen.h"
+#include "MenuBarKeys.h"
 #include "OpenCommand.h"
 #include "OverrideCursor.h"
 #include "Settings.h"
@@ -231,6 +232,7 @@ void TFrmMain::BuildMenu() {
   N4 = NewMenu("N4", texts::kMenuExitTop, this);
   btnTuiChu = NewItem("btnTuiChu", texts::kMenuExit, N4);
   bar->addMenu(N4);
+  new MenuBarKeys(this);
 }
 
 void TFrmMain::WireSignals() {
