@@ -102,6 +102,13 @@ std::optional<QMargins> AskFrame(QWindow* window) {
          waited.elapsed() <= kAnswerMilliseconds) {
     QThread::msleep(2);
   }
+  // The window manager tells screen pixels; Qt's frame, in the window's own
+  // pixels, rounds each side the same way.
+  const qreal ratio = window->devicePixelRatio();
+  if (frame && ratio != 1) {
+    *frame = QMargins(qRound(frame->left() / ratio), qRound(frame->top() / ratio),
+                      qRound(frame->right() / ratio), qRound(frame->bottom() / ratio));
+  }
   return frame;
 }
 
