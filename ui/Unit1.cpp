@@ -404,7 +404,8 @@ void TFrmMain::btnYAxB1Click() {
 
 // Without a fit since the last load only the notice shows; otherwise the
 // chart panel opens at the settings-and-chart size with the new fit in the
-// measured and fitted view.
+// measured and fitted view.  The window grows downward from where it
+// stands, and moves up only as far as keeps it whole on the screen.
 void TFrmMain::btnDrawClick() {
   const OverrideCursor busy(Qt::WaitCursor);
   const std::optional<corvan::DrawnFit> drawn = corvan::RunDrawCommand(state, host_);
