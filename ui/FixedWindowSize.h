@@ -14,7 +14,9 @@ class QWidget;
 // set, never maximised or resized; its frame has a border, a caption and a
 // window menu, and a minimise button where minimise is set.  A window
 // manager that maximises it all the same is asked at once to take the
-// maximised state back.  The hints are X11's; the rest holds on every
+// maximised state back.  Event filters run newest first: made after the
+// window's frame follower, it sets the hints before the follower asks the
+// window manager for the frame they decide.  The hints are X11's; the rest holds on every
 // platform.
 class FixedWindowSize : public QObject {
  public:

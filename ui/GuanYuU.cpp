@@ -67,7 +67,6 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
   setObjectName(QStringLiteral("FrmGuanYu"));
   setWindowTitle(U8(corvan::texts::kAboutCaption));
   setFixedSize(234, 106);
-  new FixedWindowSize(this, false);
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSize(8);
   setFont(font);
@@ -94,6 +93,9 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
 
   // Centred by its outer size once the window manager's frame is known.
   frame_ = new FrameFollower(this, [this] { CentreOnScreen(this, frame_->Frame()); });
+  // After the follower, so that its hints, which decide the frame, are in
+  // place when the follower asks for the frame.
+  new FixedWindowSize(this, false);
 
   connect(Label2, &ClickLabel::clicked, this, &TFrmGuanYu::Label2Click);
   connect(Label3, &ClickLabel::clicked, this, &TFrmGuanYu::Label3Click);

@@ -151,7 +151,6 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
   // handle), and it is asked for the frame before FormShow sizes the
   // window.
   setFixedSize(393, 409);
-  new FixedWindowSize(this, true);
   BuildMenu();
   WireSignals();
   SyncCommandState();
@@ -161,6 +160,9 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
     SetOuterSize(outerSize_.width(), outerSize_.height());
     CentreOnScreen(this, frame_->Frame());
   });
+  // After the follower, so that its hints are in place when the follower
+  // asks for the frame: they decide the frame.
+  new FixedWindowSize(this, true);
   QEvent created(kFormCreateEvent);
   QCoreApplication::sendEvent(this, &created);
 }
