@@ -61,9 +61,17 @@ start_window_manager() {
   return 1
 }
 
+# A window manager still busy after five seconds (fluxbox was seen to hang
+# on its way out under load) is killed.
 stop_window_manager() {
   if [[ -n $wm_pid ]]; then
     kill -- -"$wm_pid" 2>/dev/null || true
+    local i
+    for ((i = 0; i < 50; i++)); do
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- -"$wm_pid" 2>/dev/null || true
     wait "$wm_pid" 2>/dev/null || true
     wm_pid=
   fi

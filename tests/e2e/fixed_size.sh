@@ -43,17 +43,21 @@ hints_forbid() {
 readonly RESIZE_OR_MAXIMISE=$((0x12)) HANDLES_OR_MAXIMISE_BUTTON=$((0x44))
 readonly MINIMISE=$((0x8)) MINIMISE_BUTTON=$((0x20))
 
-# Asks the window manager to maximise window $1 in each way it takes, then
-# gives it time to carry that out.  (fluxbox does, whatever the window's
-# hints say, and the program takes the maximised state back: the checks
-# after this wait for the size to settle.)
+# Asks the window manager to maximise window $1 in each way it takes, one
+# at a time, and after each gives it time to carry that out and waits for
+# the check $2 to hold.  (fluxbox does maximise, whatever the window's hints
+# say, and the program takes the maximised state back: the check waits for
+# the size to settle.)
 try_to_maximise() {
   "$ask_maximise" "$1" || fail "could not ask to maximise window $1"
+  sleep 1
+  wait_for 10 "$2" || fail "window $1 changed after the request to maximise"
   if [[ ${CORVAN_E2E_WM:-} == fluxbox ]]; then
     take_focus "$1" || fail "window $1 never had the keyboard"
     fluxbox-remote Maximize >/dev/null || fail "fluxbox took no command"
+    sleep 1
+    wait_for 10 "$2" || fail "window $1 changed after fluxbox's Maximize"
   fi
-  sleep 1
 }
 
 "$program" &
@@ -62,9 +66,8 @@ main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
 wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
 wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
 hints_forbid "$main" $RESIZE_OR_MAXIMISE $HANDLES_OR_MAXIMISE_BUTTON
-try_to_maximise "$main"
-wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT after the request to maximise"
-wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y after the request to maximise, not centred"
+main_kept() { has_size 400 145 && centred; }
+try_to_maximise "$main" main_kept
 echo "main window stays ${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
 
 # "帮助" > "关于": the box, which may not be minimised either.
@@ -74,13 +77,11 @@ about=$(find_window '关于') || fail "no About box"
 client_geometry "$about" BEFORE_
 hints_forbid "$about" $((RESIZE_OR_MAXIMISE | MINIMISE)) \
   $((HANDLES_OR_MAXIMISE_BUTTON | MINIMISE_BUTTON))
-try_to_maximise "$about"
 about_kept() {
   client_geometry "$about" AFTER_
   [[ "${AFTER_WIDTH}x$AFTER_HEIGHT" == "${BEFORE_WIDTH}x$BEFORE_HEIGHT" ]]
 }
-wait_for 10 about_kept ||
-  fail "About box is ${AFTER_WIDTH}x$AFTER_HEIGHT after the request to maximise, was ${BEFORE_WIDTH}x$BEFORE_HEIGHT"
+try_to_maximise "$about" about_kept
 if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then import -window root "$CORVAN_E2E_SHOT"; fi
 close_about_box || fail "the About box stays open"
 echo "About box stays ${AFTER_WIDTH}x$AFTER_HEIGHT"
