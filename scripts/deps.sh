@@ -13,6 +13,7 @@ packages=(
   libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libxml2-dev zlib1g-dev libfast-float-dev
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick openbox x11-utils xclip
+  icewm fluxbox xfwm4 dbus-daemon shared-mime-info
   weston xwayland qt6-wayland
   libwmf-bin fonts-urw-base35
   dpkg-dev file groff-base appstream desktop-file-utils

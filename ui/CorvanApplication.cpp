@@ -25,6 +25,7 @@ CorvanApplication::CorvanApplication(int& argc, char** argv, Dialogs& display)
     : QApplication(argc, argv), display_(display) {
   KeepNoQtSettings();
   LoadQtChineseTexts(*this);
+  UseChineseLocale();
 }
 
 bool CorvanApplication::notify(QObject* receiver, QEvent* event) {

@@ -10,7 +10,8 @@
 class CorvanApplication : public QApplication {
  public:
   // display shows the escaped errors; it must outlive the application.
-  // Qt's own texts are Chinese and Qt keeps no settings of its own.
+  // Qt's own texts, numbers and dates are Chinese and Qt keeps no settings
+  // of its own.
   CorvanApplication(int& argc, char** argv, Dialogs& display);
 
   // Delivers every event.  A std::exception (or anything else) thrown by a

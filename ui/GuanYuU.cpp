@@ -7,6 +7,7 @@
 #include "AuthorInfo.h"
 #include "CentreOnScreen.h"
 #include "ClickLabel.h"
+#include "FixedWindowSize.h"
 #include "InfoBackground.h"
 #include "MessengerLauncher.h"
 #include "Texts.h"
@@ -92,6 +93,9 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
 
   // Centred by its outer size once the window manager's frame is known.
   frame_ = new FrameFollower(this, [this] { CentreOnScreen(this, frame_->Frame()); });
+  // After the follower, so that its hints, which decide the frame, are in
+  // place when the follower asks for the frame.
+  new FixedWindowSize(this, false);
 
   connect(Label2, &ClickLabel::clicked, this, &TFrmGuanYu::Label2Click);
   connect(Label3, &ClickLabel::clicked, this, &TFrmGuanYu::Label3Click);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "FileDialogColumns.h"
 #include "FileDialogFilter.h"
 #include "OverrideCursor.h"
 #include "Texts.h"
@@ -26,13 +27,15 @@ QString AppTitle() { return QString::fromUtf8(corvan::texts::kAppTitle); }
 // program's Chinese ones (Qt's translation) and it writes nothing of its
 // own, where a desktop's dialog would keep its recent files under the
 // user's home folder.  The filters' texts show as they stand and match
-// names as on Windows; the first one is selected.
+// names as on Windows; the first one is selected.  Sizes and dates are
+// written as the program writes them, whatever the system's locale.
 void SetUp(QFileDialog& dialog, const QString& nameFilters) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const DialogNameFilters filters = MatchingAsWindows(nameFilters);
   dialog.setOption(QFileDialog::HideNameFilterDetails, filters.hideDetails);
   dialog.setNameFilters(filters.nameFilters.split(QStringLiteral(";;")));
   dialog.selectNameFilter(filters.nameFilters.section(QStringLiteral(";;"), 0, 0));
+  ShowColumnsInDefaultLocale(dialog);
 }
 
 }  // namespace

@@ -14,13 +14,17 @@
 
 #include "CentreOnScreen.h"
 #include "ChartPanel.h"
+#include "ClientSize.h"
 #include "DrawCommand.h"
 #include "DroppedFile.h"
 #include "Errors.h"
 #include "FileDialogFilter.h"
 #include "FitCommand.h"
+#include "FixedWindowSize.h"
 #include "GuanYuU.h"
 #include "InfoBackground.h"
+#include "KeepOnScreen.h"
+#include "MenuBarKeys.h"
 #include "OpenCommand.h"
 #include "OverrideCursor.h"
 #include "Settings.h"
@@ -156,6 +160,9 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
     SetOuterSize(outerSize_.width(), outerSize_.height());
     CentreOnScreen(this, frame_->Frame());
   });
+  // After the follower, so that its hints are in place when the follower
+  // asks for the frame: they decide the frame.
+  new FixedWindowSize(this, true);
   QEvent created(kFormCreateEvent);
   QCoreApplication::sendEvent(this, &created);
 }
@@ -227,6 +234,7 @@ void TFrmMain::BuildMenu() {
   N4 = NewMenu("N4", texts::kMenuExitTop, this);
   btnTuiChu = NewItem("btnTuiChu", texts::kMenuExit, N4);
   bar->addMenu(N4);
+  new MenuBarKeys(this);
 }
 
 void TFrmMain::WireSignals() {
@@ -276,8 +284,7 @@ void TFrmMain::SyncCommandState() {
 // outer size; without a window manager (a bare X server) that is exact.
 void TFrmMain::SetOuterSize(int width, int height) {
   outerSize_ = QSize(width, height);
-  const QMargins frame = frame_->Frame();
-  setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+  setFixedSize(ClientSizeFor(this, outerSize_, frame_->Frame()));
 }
 
 bool TFrmMain::event(QEvent* event) {
@@ -399,13 +406,15 @@ void TFrmMain::btnYAxB1Click() {
 
 // Without a fit since the last load only the notice shows; otherwise the
 // chart panel opens at the settings-and-chart size with the new fit in the
-// measured and fitted view.
+// measured and fitted view.  The window grows downward from where it
+// stands, and moves up only as far as keeps it whole on the screen.
 void TFrmMain::btnDrawClick() {
   const OverrideCursor busy(Qt::WaitCursor);
   const std::optional<corvan::DrawnFit> drawn = corvan::RunDrawCommand(state, host_);
   if (!drawn) return;
   PanDraw->show();
   SetOuterSize(corvan::kMainWindowOuterWidth, 450);
+  KeepOnScreen(this, OuterSizeFor(this, minimumSize(), frame_->Frame()));
   ChartDraw->ShowFit(*drawn, PopupYuan.Menu);
   SyncCommandState();
 }

@@ -122,8 +122,15 @@ QMargins FrameFollower::Frame() const {
   const QWindow* handle = window_->windowHandle();
   if (handle == nullptr) return {};
   if (xcb_connection_t* connection = XConnection()) {
-    return FrameExtents(connection, static_cast<xcb_window_t>(handle->winId()), extentsAtom_)
-        .value_or(QMargins());
+    const std::optional<QMargins> frame =
+        FrameExtents(connection, static_cast<xcb_window_t>(handle->winId()), extentsAtom_);
+    if (!frame) return {};
+    // The window manager tells screen pixels; Qt's frame, in the window's
+    // own pixels, rounds each side the same way.
+    const qreal ratio = handle->devicePixelRatio();
+    if (ratio == 1) return *frame;
+    return QMargins(qRound(frame->left() / ratio), qRound(frame->top() / ratio),
+                    qRound(frame->right() / ratio), qRound(frame->bottom() / ratio));
   }
   return handle->frameMargins();
 }
@@ -175,4 +182,11 @@ void FrameFollower::FollowFrame() {
     placedWith_ = frame;
     place_();
   }
+}
+
+std::optional<QMargins> AnnouncedFrame(const QWidget* window) {
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr || window->windowHandle() == nullptr) return std::nullopt;
+  return FrameExtents(connection, static_cast<xcb_window_t>(window->winId()),
+                      Atom(connection, "_NET_FRAME_EXTENTS"));
 }

@@ -25,9 +25,10 @@ class FrameFollower : public QObject, public QAbstractNativeEventFilter {
   // Watches window, which owns the follower and so outlives it.
   FrameFollower(QWidget* window, std::function<void()> place);
 
-  // The frame round the window as far as known: on X11 the one the window
-  // manager announces (_NET_FRAME_EXTENTS), none where it never tells;
-  // elsewhere Qt's (its own decoration on Wayland).
+  // The frame round the window as far as known, in the window's own
+  // pixels: on X11 the one the window manager announces
+  // (_NET_FRAME_EXTENTS), none where it never tells; elsewhere Qt's (its
+  // own decoration on Wayland).
   QMargins Frame() const;
 
  protected:
@@ -45,3 +46,8 @@ class FrameFollower : public QObject, public QAbstractNativeEventFilter {
   bool asked_ = false;
   quint32 extentsAtom_ = 0;  // X11's _NET_FRAME_EXTENTS; 0 elsewhere
 };
+
+// The frame the X11 window manager announces for window
+// (_NET_FRAME_EXTENTS), in the screen's pixels, which Qt rounds to whole
+// pixels of a scaled window; none where it has announced none or off X11.
+std::optional<QMargins> AnnouncedFrame(const QWidget* window);

@@ -2,27 +2,41 @@
 # manager they run under, the outer geometry of a window, and the steps
 # that drive the main window.
 #
-# CORVAN_E2E_WM=openbox starts openbox, which frames every window with a
-# caption and borders; bare, empty or unset, the X server stays bare and a
-# window is its own outer size.  weston-xwayland runs the program through
-# the Xwayland of weston (weston_screen.sh), whose own window manager does
-# not announce its frame: the outer size is then the client area's.
+# CORVAN_E2E_WM names the window manager: openbox, icewm, fluxbox or xfwm4
+# (each frames every window with a caption and borders of its own; icewm and
+# fluxbox keep a task bar at the bottom, xfwm4 runs in a session bus of its
+# own); bare, empty or unset, the X server stays bare and a window is its own
+# outer size.  weston-xwayland runs the program through the Xwayland of
+# weston (weston_screen.sh), whose own window manager does not announce its
+# frame: the outer size is then the client area's.  The window manager keeps
+# its files in a home folder of its own, removed when it stops.
+# CORVAN_E2E_SCALE=2 has Qt draw the program at twice the size
+# (QT_SCALE_FACTOR); the sizes the steps look for are then in the screen's
+# pixels, twice the window's own.
 
 # xdotool reads the windows' UTF-8 captions through the locale's character
 # set: in a shell without a locale (a fresh root's) no Chinese caption would
 # ever match.
 export LC_ALL=C.UTF-8
 
+if [[ -n ${CORVAN_E2E_SCALE:-} ]]; then export QT_SCALE_FACTOR=$CORVAN_E2E_SCALE; fi
+scale=${CORVAN_E2E_SCALE:-1}
+
 wm_pid=
 wm_own_log=
+wm_home=
 # Starts the window manager, if one is asked for, and returns once it has
 # taken the screen (it announces itself on the root window).  Its messages
 # go to the file $1 (default: a file of its own, shown if it fails and
 # removed when it stops).
 start_window_manager() {
+  local command
   case "${CORVAN_E2E_WM:-}" in
     "" | bare | weston-*) return 0 ;;
-    openbox) ;;
+    openbox) command=(openbox --sm-disable) ;;
+    icewm) command=(icewm) ;;
+    fluxbox) command=(fluxbox) ;;
+    xfwm4) command=(dbus-run-session -- xfwm4 --compositor=off) ;;
     *) echo "unknown window manager \"$CORVAN_E2E_WM\"" >&2; return 1 ;;
   esac
   local log=${1:-}
@@ -30,7 +44,14 @@ start_window_manager() {
     wm_own_log=$(mktemp)
     log=$wm_own_log
   fi
-  openbox --sm-disable >"$log" 2>&1 &
+  wm_home=$(mktemp -d)
+  # fluxbox takes commands from fluxbox-remote, as from its window menu.
+  mkdir "$wm_home/.fluxbox"
+  echo 'session.screen0.allowRemoteActions: true' >"$wm_home/.fluxbox/init"
+  # A process group of its own, which stop_window_manager ends whole: xfwm4's
+  # session bus with it.
+  setsid env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
+    -u QT_SCALE_FACTOR HOME="$wm_home" "${command[@]}" >"$log" 2>&1 &
   wm_pid=$!
   local i
   for ((i = 0; i < 100; i++)); do
@@ -43,15 +64,27 @@ start_window_manager() {
   return 1
 }
 
+# A window manager still busy after five seconds (fluxbox was seen to hang
+# on its way out under load) is killed.
 stop_window_manager() {
   if [[ -n $wm_pid ]]; then
-    kill "$wm_pid" 2>/dev/null || true
+    kill -- -"$wm_pid" 2>/dev/null || true
+    local i
+    for ((i = 0; i < 50; i++)); do
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- -"$wm_pid" 2>/dev/null || true
     wait "$wm_pid" 2>/dev/null || true
     wm_pid=
   fi
   if [[ -n $wm_own_log ]]; then
     rm -f "$wm_own_log"
     wm_own_log=
+  fi
+  if [[ -n $wm_home ]]; then
+    rm -rf "$wm_home"
+    wm_home=
   fi
 }
 
@@ -192,21 +225,29 @@ close_about_box() {
   local about ABOUT_X ABOUT_Y ABOUT_WIDTH ABOUT_HEIGHT
   about=$(find_window '关于') || return 1
   client_geometry "$about" ABOUT_ || return 1
-  input mousemove $((ABOUT_X + 205)) $((ABOUT_Y + 92)) click 1
+  input mousemove $((ABOUT_X + 205 * scale)) $((ABOUT_Y + 92 * scale)) click 1
   wait_for 10 gone '关于'
 }
 # X, Y, WIDTH, HEIGHT: the main window's client area, where the clicks go.
 geometry() { client_geometry "$main"; }
-# Whether the main window's outer size, frame included, is $1 x $2.
+# Whether $1 is $2 within $3.
+near() { (($1 - $2 <= $3 && $2 - $1 <= $3)); }
+# Whether the main window's outer size, frame included, is $1 x $2 of the
+# window's own pixels.  Scaled, a window is a whole number of its own
+# pixels, and a frame an odd number of the screen's pixels thick leaves it
+# one screen pixel off.
 has_size() {
   outer_geometry "$main"
   WIDTH=$OUTER_WIDTH HEIGHT=$OUTER_HEIGHT
-  [[ "$OUTER_WIDTH" == "$1" && "$OUTER_HEIGHT" == "$2" ]]
+  near "$OUTER_WIDTH" $(($1 * scale)) $((scale - 1)) &&
+    near "$OUTER_HEIGHT" $(($2 * scale)) $((scale - 1))
 }
-# Whether the main window, frame included, is in the middle of the screen.
+# Whether the main window, frame included, is in the middle of the screen
+# (scaled: within one of the window's own pixels).
 centred() {
   outer_geometry "$main"
-  [[ "$OUTER_X" == $(((1280 - OUTER_WIDTH) / 2)) && "$OUTER_Y" == $(((1024 - OUTER_HEIGHT) / 2)) ]]
+  near "$OUTER_X" $(((1280 - OUTER_WIDTH) / 2)) $((scale - 1)) &&
+    near "$OUTER_Y" $(((1024 - OUTER_HEIGHT) / 2)) $((scale - 1))
 }
 # Whether the window manager says the main window is the active one.
 main_active() {
@@ -234,7 +275,7 @@ open_popup() {
   if [[ ${CORVAN_E2E_WM:-} == weston-* ]]; then
     wait_for 10 main_active || return 1
   fi
-  input mousemove $((X + $1)) $((Y + $2)) click "$3"
+  input mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click "$3"
   wait_for 30 popup_shown "$owner" || return 1
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2

@@ -2,7 +2,8 @@
 # The program started with one data file named, as a file manager's "Open
 # with" starts it (Exec=corvan %f), on a virtual X server with real input:
 # the window opens the file once it shows (the working folder moves to the
-# file's), and the fit command then works on it.
+# file's), the fit command then works on it, and the drawn window is whole
+# on the screen.  Set CORVAN_E2E_SHOT=FILE.png to keep a screenshot of it.
 #   open_at_start.sh PROGRAM FIXTURES
 set -euo pipefail
 if [[ "${3:-}" != "--inside" ]]; then
@@ -40,3 +41,22 @@ open_file_menu
 keys Down Down Right Return
 wait_for 10 test -s "$work/数据/sample-Result.txt" || fail "no fit of the file named at start"
 echo "opened the file named at start and fitted it"
+
+# "文件" > "绘图": the window grows downward from where it stands and stays
+# whole inside the screen less the desktop's panels (_NET_WORKAREA).
+open_file_menu
+keys Down Down Down Return
+wait_for 10 has_size 400 450 || fail "window is ${WIDTH}x$HEIGHT after the draw"
+read -r area_x area_y area_width area_height < <(xprop -root _NET_WORKAREA 2>/dev/null |
+  sed -n 's/^.*= *//p' | tr -d ',' | cut -d' ' -f1-4) || true
+area_width=${area_width:-1280} area_height=${area_height:-1024}
+whole() {
+  outer_geometry "$main"
+  ((OUTER_X >= ${area_x:-0} && OUTER_Y >= ${area_y:-0} &&
+    OUTER_X + OUTER_WIDTH <= ${area_x:-0} + area_width &&
+    OUTER_Y + OUTER_HEIGHT <= ${area_y:-0} + area_height))
+}
+wait_for 10 whole ||
+  fail "drawn window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT leaves the area ${area_width}x$area_height"
+if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then screenshot "$CORVAN_E2E_SHOT"; fi
+echo "drawn window at $OUTER_X,$OUTER_Y size ${OUTER_WIDTH}x$OUTER_HEIGHT, whole on the screen"

@@ -63,6 +63,37 @@ take_focus "$dialog" || fail "the open dialog never had the keyboard"
 input key Escape
 wait_for 10 gone '打开数据源' || fail "Escape left the open dialog open"
 
+# F10 and Alt alone put the menu bar in keyboard mode with its first
+# title, "文件", highlighted (the style's highlight colour where the title
+# stands); Down opens that menu and Enter takes its first item, the open
+# dialog.  Escape leaves the keyboard mode.
+title_highlighted() {
+  geometry
+  screenshot png:- 2>/dev/null |
+    convert png:- -crop $((24 * scale))x$((14 * scale))+$((X + 4 * scale))+$((Y + 3 * scale)) \
+      -format %c histogram:info: 2>/dev/null | grep -qi '#308CC6'
+}
+take_focus "$main" || fail "the main window never had the keyboard"
+title_highlighted && fail "the first title is highlighted before any key"
+keys F10
+wait_for 10 title_highlighted || fail "F10 highlighted no first title"
+if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then
+  screenshot "${CORVAN_E2E_SHOT%.png}-f10.png"
+fi
+keys Down
+wait_for 10 popup_shown "$pid" || fail "Down opened no menu after F10"
+sleep 0.2  # mapped is not yet grabbing the keyboard
+keys Return
+dialog=$(find_window '打开数据源') || fail "Enter after F10 and Down opened no open dialog"
+take_focus "$dialog" || fail "the open dialog never had the keyboard"
+input key Escape
+wait_for 10 gone '打开数据源' || fail "Escape left the open dialog open"
+take_focus "$main" || fail "the main window never had the keyboard again"
+keys alt
+wait_for 10 title_highlighted || fail "Alt alone highlighted no first title"
+keys Escape
+wait_for 10 eval '! title_highlighted' || fail "Escape left the menu bar in keyboard mode"
+
 # No item has a shortcut: open "文件", the first menu, with the mouse, walk
 # right to the last menu "退出", whose first item is "退出", and take it.
 open_menu 15 || fail "the menu at the left did not open again"

@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
@@ -109,6 +111,7 @@ class TestDesktopDialogs : public QObject {
   void filtersMatchAsWindows_data();
   void filtersMatchAsWindows();
   void allFilesListsNamesWithoutADot();
+  void detailColumnsSpeakChineseInAnyLocale();
   void dialogsWriteNothingUnderHome();
 
  private:
@@ -245,6 +248,53 @@ void TestDesktopDialogs::allFilesListsNamesWithoutADot() {
   QCOMPARE(delimited, (QStringList{"E.TSV", "d.csv"}));
 }
 
+// The test runs in an English locale (main): the size, type and date of a
+// file and the type of a folder are Chinese all the same, and the date
+// column is wide enough for the date and in view without scrolling.
+void TestDesktopDialogs::detailColumnsSpeakChineseInAnyLocale() {
+  WriteData({"a.txt"});
+  QVERIFY(QDir(data_->path()).mkdir(QStringLiteral("folder")));
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  const QDateTime modified = QFileInfo(data_->filePath("a.txt")).lastModified();
+  QStringList file;
+  QStringList folder;
+  bool dateFits = false;
+  person_.Next([&](QFileDialog* dialog) {
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) return;
+    QAbstractItemModel* model = view->model();
+    const auto row = [&](const QString& name) {
+      QStringList texts;
+      const QModelIndex root = view->rootIndex();
+      for (int r = 0; r < model->rowCount(root); ++r) {
+        if (model->index(r, 0, root).data().toString() != name) continue;
+        for (int column = 1; column <= 3; ++column) {
+          texts << model->index(r, column, root).data().toString();
+        }
+      }
+      return texts;
+    };
+    // The type is read a moment after the name.
+    (void)QTest::qWaitFor([&] { return !row("folder").value(1).isEmpty(); }, 5000);
+    file = row("a.txt");
+    folder = row("folder");
+    const int needed = view->fontMetrics().horizontalAdvance(file.value(2));
+    QHeaderView* header = view->header();
+    dateFits =
+        header->sectionSize(3) > needed &&
+        header->sectionViewportPosition(3) + header->sectionSize(3) <= view->viewport()->width();
+  });
+  QCOMPARE(desktop_.AskOpenFileName(OpenRequest()), std::nullopt);
+  QVERIFY(person_.seen);
+  QCOMPARE(file, (QStringList{chinese.formattedDataSize(12), U8("纯文本文档"),
+                              chinese.toString(modified, QLocale::ShortFormat)}));
+  QVERIFY2(file.value(0).endsWith(U8("字节")), qPrintable(file.value(0)));
+  QCOMPARE(folder.value(0), QString());
+  QCOMPARE(folder.value(1), U8("文件夹"));
+  QVERIFY(dateFits);
+}
+
 // Dialogs cancelled and accepted, a file opened and a picture saved: the
 // home folder stays empty.
 void TestDesktopDialogs::dialogsWriteNothingUnderHome() {
@@ -275,6 +325,9 @@ int main(int argc, char* argv[]) {
        {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
     qunsetenv(name);
   }
+  // A system locale other than Chinese, as Qt reads it from the
+  // environment.
+  qputenv("LC_ALL", "en_US.UTF-8");
   RecordingDialogs recording;
   CorvanApplication app(argc, argv, recording);
   TestDesktopDialogs test(recording, home);

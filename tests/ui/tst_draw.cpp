@@ -21,6 +21,7 @@
 
 #include "ChartPanel.h"
 #include "CorvanTestMain.h"
+#include "KeepOnScreen.h"
 #include "QtDialogs.h"
 #include "ReadAll.h"
 #include "Texts.h"
@@ -169,6 +170,8 @@ class TestDraw : public WindowTest {
   void drawShowsTheLastFit();
   void secondDrawKeepsOnePointPerDataPoint();
   void batchToolDrawsAtTheWindowsChartSize();
+  void grownWindowIsMovedOnlyAsFarAsKeepsItWhole_data();
+  void grownWindowIsMovedOnlyAsFarAsKeepsItWhole();
   void contextMenusSwitchViewsAndMarks();
   void drawInTheResidualsViewReturnsToTheMeasuredView();
   void drawAfterANewOpenAsksForANewFit();
@@ -277,6 +280,26 @@ void TestDraw::batchToolDrawsAtTheWindowsChartSize() {
   const int frameWidth = w().frameGeometry().width() - w().width();
   QCOMPARE(w().ChartDraw->size(), corvan::ChartSizeInWindow(frameWidth));
   QCOMPARE(corvan::ChartSizeInWindow(0), corvan::BatchChartSize());
+}
+
+void TestDraw::grownWindowIsMovedOnlyAsFarAsKeepsItWhole_data() {
+  QTest::addColumn<QRect>("outer");
+  QTest::addColumn<QPoint>("kept");
+  // The area of a screen of 1280 x 1024 with a panel of 26 at the bottom.
+  QTest::newRow("whole already") << QRect(440, 100, 400, 450) << QPoint(440, 100);
+  QTest::newRow("touching the bottom edge") << QRect(440, 548, 400, 450) << QPoint(440, 548);
+  QTest::newRow("past the bottom") << QRect(440, 439, 400, 900) << QPoint(440, 98);
+  QTest::newRow("past the right") << QRect(1000, 10, 400, 450) << QPoint(880, 10);
+  QTest::newRow("past both") << QRect(1100, 900, 400, 450) << QPoint(880, 548);
+  QTest::newRow("taller than the area") << QRect(10, 300, 400, 1100) << QPoint(10, 0);
+  QTest::newRow("above and left of the area: moved into it")
+      << QRect(-50, -20, 400, 450) << QPoint(0, 0);
+}
+
+void TestDraw::grownWindowIsMovedOnlyAsFarAsKeepsItWhole() {
+  QFETCH(QRect, outer);
+  QFETCH(QPoint, kept);
+  QCOMPARE(KeptWithin(outer, QRect(0, 0, 1280, 998)), kept);
 }
 
 void TestDraw::secondDrawKeepsOnePointPerDataPoint() {

@@ -24,6 +24,16 @@ namespace {
 
 QString U8(const char* text) { return QString::fromUtf8(text); }
 
+// Whether the area of image holds a pixel of colour.
+bool Shows(const QImage& image, const QRect& area, const QColor& colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
 // Opens the menu bar's menu and clicks item in it, with the mouse.
 void ClickMenuItem(QMainWindow* window, QMenu* menu, QAction* item) {
   QMenuBar* bar = window->menuBar();
@@ -95,6 +105,8 @@ class TestMainWindow : public QObject {
   void escapedErrorIsShownAndTheWindowGoesOn();
   void aboutCommandShowsAFreshModalBoxEachTime();
   void exitCommandClosesTheWindow();
+  void keysPutTheMenuBarInKeyboardMode_data();
+  void keysPutTheMenuBarInKeyboardMode();
   void fitsMoveTheMarksAndANewOpenAsksForANewFit();
 
  private:
@@ -305,6 +317,50 @@ void TestMainWindow::exitCommandClosesTheWindow() {
   ClickMenuItem(window_.get(), window_->N4, window_->btnTuiChu);
   QTRY_VERIFY(!window_->isVisible());
   QVERIFY(dialogs_.boxes.empty());
+}
+
+void TestMainWindow::keysPutTheMenuBarInKeyboardMode_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("F10") << int(Qt::Key_F10);
+  QTest::newRow("Alt alone") << int(Qt::Key_Alt);
+}
+
+// The first title is highlighted with no menu open; Down opens its menu,
+// Escape closes it and Escape again leaves the keyboard mode.
+void TestMainWindow::keysPutTheMenuBarInKeyboardMode() {
+  QFETCH(int, key);
+  const auto press = [&] {
+    const Qt::KeyboardModifiers with = key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
+    QTest::keyPress(window_->windowHandle(), Qt::Key(key), with);
+    QTest::keyRelease(window_->windowHandle(), Qt::Key(key));
+  };
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QMenuBar* bar = window_->menuBar();
+  const QRect first = bar->actionGeometry(window_->N1->menuAction());
+  const QColor highlight = bar->palette().color(QPalette::Highlight);
+  QVERIFY(!Shows(bar->grab().toImage(), first, highlight));
+
+  press();
+  QTRY_COMPARE(bar->activeAction(), window_->N1->menuAction());
+  QVERIFY(!window_->N1->isVisible());
+  QTRY_VERIFY(Shows(bar->grab().toImage(), first, highlight));
+  QVERIFY(!Shows(bar->grab().toImage(), bar->actionGeometry(window_->btnHelp->menuAction()),
+                 highlight));
+
+  QTest::keyClick(window_->windowHandle(), Qt::Key_Down);
+  QTRY_VERIFY(window_->N1->isVisible());
+  QTest::keyClick(window_->N1, Qt::Key_Escape);
+  QTRY_VERIFY(!window_->N1->isVisible());
+  QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
+  QTRY_COMPARE(bar->activeAction(), nullptr);
+  QVERIFY(!Shows(bar->grab().toImage(), first, highlight));
+  if (key == Qt::Key_F10) {  // F10 toggles, as Alt does
+    press();
+    QTRY_COMPARE(bar->activeAction(), window_->N1->menuAction());
+    press();
+    QTRY_COMPARE(bar->activeAction(), nullptr);
+  }
 }
 
 // The road through the commands with the solver library the program ships:

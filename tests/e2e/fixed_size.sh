@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The main window and the About box keep their fixed sizes under the
+# window manager CORVAN_E2E_WM names (desktop.sh): their Motif hints offer
+# neither resizing nor maximising (nor minimising, for the box), the
+# minimum and maximum sizes are equal, and a request to maximise them, as
+# a task bar sends it and as fluxbox's window menu carries it out, leaves
+# them as they were.  Set CORVAN_E2E_SHOT=FILE.png to keep a screenshot.
+#   fixed_size.sh PROGRAM ASK_MAXIMISE
+set -euo pipefail
+if [[ "${3:-}" != "--inside" ]]; then
+  exec timeout -k 5 100 "$(dirname "$0")/virtual_screen.sh" "$0" "$@" --inside
+fi
+program=$1 ask_maximise=$2
+source "$(cd "$(dirname "$0")" && pwd)/desktop.sh"
+export QT_QPA_PLATFORM=xcb
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  stop_window_manager
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+start_window_manager
+
+# The Motif hints' functions and decorations of window $1 hold none of the
+# bits $2 and $3; its WM_NORMAL_HINTS minimum and maximum sizes are equal.
+hints_forbid() {
+  local motif functions decorations
+  motif=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^.*= *//p')
+  IFS=', ' read -r _ functions decorations _ <<<"$motif"
+  [[ -n $decorations ]] || fail "no Motif hints on window $1"
+  ((!(functions & $2))) || fail "window $1 allows the functions $functions"
+  ((!(decorations & $3))) || fail "window $1 asks for the decorations $decorations"
+  local sizes
+  sizes=$(xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/^.*program specified m[a-z]*imum size: //p' | sort -u)
+  [[ $(wc -l <<<"$sizes") == 1 && -n $sizes ]] || fail "window $1 has the minimum and maximum sizes $sizes"
+}
+# Resize 0x2 and maximise 0x10 among the functions; the resize handles
+# 0x4 and the maximise button 0x40 among the decorations.
+readonly RESIZE_OR_MAXIMISE=$((0x12)) HANDLES_OR_MAXIMISE_BUTTON=$((0x44))
+readonly MINIMISE=$((0x8)) MINIMISE_BUTTON=$((0x20))
+
+# Asks the window manager to maximise window $1 in each way it takes, one
+# at a time, and after each gives it time to carry that out and waits for
+# the check $2 to hold.  (fluxbox does maximise, whatever the window's hints
+# say, and the program takes the maximised state back: the check waits for
+# the size to settle.)
+try_to_maximise() {
+  "$ask_maximise" "$1" || fail "could not ask to maximise window $1"
+  sleep 1
+  wait_for 10 "$2" || fail "window $1 changed after the request to maximise"
+  if [[ ${CORVAN_E2E_WM:-} == fluxbox ]]; then
+    take_focus "$1" || fail "window $1 never had the keyboard"
+    fluxbox-remote Maximize >/dev/null || fail "fluxbox took no command"
+    sleep 1
+    wait_for 10 "$2" || fail "window $1 changed after fluxbox's Maximize"
+  fi
+}
+
+"$program" &
+pid=$!
+main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
+wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
+wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
+hints_forbid "$main" $RESIZE_OR_MAXIMISE $HANDLES_OR_MAXIMISE_BUTTON
+main_kept() { has_size 400 145 && centred; }
+try_to_maximise "$main" main_kept
+echo "main window stays ${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
+
+# "帮助" > "关于": the box, which may not be minimised either.
+open_help_menu
+keys Down Return
+about=$(find_window '关于') || fail "no About box"
+client_geometry "$about" BEFORE_
+hints_forbid "$about" $((RESIZE_OR_MAXIMISE | MINIMISE)) \
+  $((HANDLES_OR_MAXIMISE_BUTTON | MINIMISE_BUTTON))
+about_kept() {
+  client_geometry "$about" AFTER_
+  [[ "${AFTER_WIDTH}x$AFTER_HEIGHT" == "${BEFORE_WIDTH}x$BEFORE_HEIGHT" ]]
+}
+try_to_maximise "$about" about_kept
+if [[ -n "${CORVAN_E2E_SHOT:-}" ]]; then screenshot "$CORVAN_E2E_SHOT"; fi
+close_about_box || fail "the About box stays open"
+echo "About box stays ${AFTER_WIDTH}x$AFTER_HEIGHT"

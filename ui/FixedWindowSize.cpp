@@ -1,0 +1,67 @@
+#include "FixedWindowSize.h"
+
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The Motif window manager hints, as every X11 window manager reads them.
+constexpr uint32_t kHintsFunctions = 1u << 0;
+constexpr uint32_t kHintsDecorations = 1u << 1;
+constexpr uint32_t kFunctionMove = 1u << 2;
+constexpr uint32_t kFunctionMinimise = 1u << 3;
+constexpr uint32_t kFunctionClose = 1u << 5;
+constexpr uint32_t kDecorationBorder = 1u << 1;
+constexpr uint32_t kDecorationTitle = 1u << 3;
+constexpr uint32_t kDecorationMenu = 1u << 4;
+constexpr uint32_t kDecorationMinimise = 1u << 5;
+
+void SetMotifHints(xcb_connection_t* connection, xcb_window_t window, bool minimise) {
+  static const char kName[] = "_MOTIF_WM_HINTS";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, false, std::strlen(kName), kName), nullptr);
+  if (atom == nullptr) return;
+  const uint32_t functions = kFunctionMove | kFunctionClose | (minimise ? kFunctionMinimise : 0);
+  const uint32_t decorations =
+      kDecorationBorder | kDecorationTitle | kDecorationMenu | (minimise ? kDecorationMinimise : 0);
+  // Flags, functions, decorations, input mode, status.
+  const std::array<uint32_t, 5> hints{kHintsFunctions | kHintsDecorations, functions, decorations,
+                                      0, 0};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom->atom, atom->atom, 32,
+                      hints.size(), hints.data());
+  std::free(atom);
+}
+
+}  // namespace
+
+FixedWindowSize::FixedWindowSize(QWidget* window, bool minimise)
+    : QObject(window), window_(window), minimise_(minimise) {
+  window_->installEventFilter(this);
+}
+
+// The show event comes before the window is mapped, and after Qt has
+// written its own hints for the window.  The state is taken back from the
+// event loop: Qt is still handling the window manager's change.
+bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_) return false;
+  if (event->type() == QEvent::WindowStateChange && window_->isMaximized()) {
+    QTimer::singleShot(0, this, [this] {
+      window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+    });
+    return false;
+  }
+  if (event->type() != QEvent::Show) return false;
+  // The offscreen platform answers too, without a connection.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return false;
+  SetMotifHints(x11->connection(), static_cast<xcb_window_t>(window_->winId()), minimise_);
+  return false;
+}
