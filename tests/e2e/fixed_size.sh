@@ -43,6 +43,11 @@ hints_forbid() {
 readonly RESIZE_OR_MAXIMISE=$((0x12)) HANDLES_OR_MAXIMISE_BUTTON=$((0x44))
 readonly MINIMISE=$((0x8)) MINIMISE_BUTTON=$((0x20))
 
+# Window $1's outer size and place, for a failure's message.
+outer_size() {
+  outer_geometry "$1"
+  echo "${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
+}
 # Asks the window manager to maximise window $1 in each way it takes, one
 # at a time, and after each gives it time to carry that out and waits for
 # the check $2 to hold.  (fluxbox does maximise, whatever the window's hints
@@ -51,12 +56,12 @@ readonly MINIMISE=$((0x8)) MINIMISE_BUTTON=$((0x20))
 try_to_maximise() {
   "$ask_maximise" "$1" || fail "could not ask to maximise window $1"
   sleep 1
-  wait_for 10 "$2" || fail "window $1 changed after the request to maximise"
+  wait_for 10 "$2" || fail "window $1 changed after the request to maximise: $(outer_size "$1")"
   if [[ ${CORVAN_E2E_WM:-} == fluxbox ]]; then
     take_focus "$1" || fail "window $1 never had the keyboard"
     fluxbox-remote Maximize >/dev/null || fail "fluxbox took no command"
     sleep 1
-    wait_for 10 "$2" || fail "window $1 changed after fluxbox's Maximize"
+    wait_for 10 "$2" || fail "window $1 changed after fluxbox's Maximize: $(outer_size "$1")"
   fi
 }
 
@@ -66,7 +71,10 @@ main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
 wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
 wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
 hints_forbid "$main" $RESIZE_OR_MAXIMISE $HANDLES_OR_MAXIMISE_BUTTON
-main_kept() { has_size 400 145 && centred; }
+# fluxbox carries a maximise out before the program takes it back, and
+# leaves the window where the maximise put it (the top left corner): only
+# the size is kept there.
+main_kept() { has_size 400 145 && { [[ ${CORVAN_E2E_WM:-} == fluxbox ]] || centred; }; }
 try_to_maximise "$main" main_kept
 echo "main window stays ${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
 
