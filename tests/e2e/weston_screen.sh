@@ -15,14 +15,30 @@
 #
 # All runs in a /tmp of its own (a mount namespace): weston's Xwayland takes
 # the first display number that is free in /tmp and would otherwise race
-# with the X servers of tests running beside it.
+# with the X servers of tests running beside it.  Only the folders of /tmp
+# that the command is given (and this script's own) are shared.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 case "${1:-}" in
   --private)
     shift
+    # The tree under test and the files the command is given may lie in
+    # /tmp themselves (a clone there): their top folders are put back into
+    # the new /tmp, seen through the old one, so that only what the X
+    # servers keep in /tmp is private.
+    exec {old}</tmp
     mount -t tmpfs -o mode=1777 tmpfs /tmp
+    for path in "$here" "$@"; do
+      [[ $path == /tmp/?* ]] || continue
+      top=${path#/tmp/}
+      top=${top%%/*}
+      seen=/proc/$$/fd/$old/$top
+      [[ -e /tmp/$top || ! -e $seen ]] && continue
+      if [[ -d $seen ]]; then mkdir "/tmp/$top"; else : >"/tmp/$top"; fi
+      mount --bind "$seen" "/tmp/$top"
+    done
+    exec {old}<&-
     exec env CORVAN_E2E_WESTON_SCREEN=1 "$here/virtual_screen.sh" "$0" --on-screen "$@"
     ;;
   --on-screen) shift ;;
