@@ -36,7 +36,8 @@ case "${1:-}" in
       seen=/proc/$$/fd/$old/$top
       [[ -e /tmp/$top || ! -e $seen ]] && continue
       if [[ -d $seen ]]; then mkdir "/tmp/$top"; else : >"/tmp/$top"; fi
-      mount --bind "$seen" "/tmp/$top"
+      # Not canonicalised: the path through the old /tmp must stay as it is.
+      mount --no-canonicalize --bind "$seen" "/tmp/$top"
     done
     exec {old}<&-
     exec env CORVAN_E2E_WESTON_SCREEN=1 "$here/virtual_screen.sh" "$0" --on-screen "$@"
