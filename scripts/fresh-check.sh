@@ -92,10 +92,14 @@ if [[ ! -f $base ]]; then
 fi
 
 # A fresh root from the base tarball, with this machine's apt sources and
-# the Acquire settings they rely on, a resolver, and /proc, /sys, /dev.
+# the Acquire settings they rely on, a resolver, and /proc, /sys, /dev.  The
+# root is a mount point of its own, as a machine's root is: a test that
+# makes a mount namespace (unshare -m) sets the propagation of /, which
+# fails on a plain folder.
 new_root() {
   local root=$1
   mkdir -p "$root"
+  mount --bind "$root" "$root" && mounts+=("$root")
   tar -C "$root" -xf "$base"
   rm -f "$root/etc/apt/sources.list"
   cp -a /etc/apt/sources.list.d/. "$root/etc/apt/sources.list.d/" 2>/dev/null || true
