@@ -152,7 +152,12 @@ TEST_F(HostileText, DelimitedLinesOfGigabytesPassInSmallMemory) {
     fs::remove(path);
     EXPECT_EQ(host.shown, c.shown) << c.why;
     EXPECT_EQ(state.NumPoints, c.shown.empty() ? 3 : 0) << c.why;
+#ifndef CORVAN_ASAN
+    // AddressSanitizer writes the shadow of every block it hands out, so a
+    // reservation sized for the long line, which the reader never touches,
+    // would count as resident there.
     EXPECT_LT(PeakMemory() - before, int64_t{32} << 20) << c.why;
+#endif
   }
 }
 

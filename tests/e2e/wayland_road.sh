@@ -206,11 +206,21 @@ sleep 0.5  # the chart paints after the window grows
 shot drawn
 
 # 4. Ctrl+C on the chart; another program reads the clipboard.
-input mousemove $((MAIN_X + 200)) $((MAIN_Y + 300)) click 1
-keys ctrl+c
-# The reader waits until the clipboard offers anything.
-timeout 20 "$reader" image/png "$artifacts/copied.png" >"$artifacts/targets.txt" \
-  2>"$artifacts/reader.log" || fail "the clipboard offers nothing"
+# The reader waits until the clipboard offers anything.  A program built
+# with the sanitizers may not yet hold the keyboard when the keys come, and
+# then nothing was copied: the click and the keys are sent again, three
+# times at most, while the clipboard stays empty.
+copied=
+for ((try = 0; try < 3; try++)); do
+  input mousemove $((MAIN_X + 200)) $((MAIN_Y + 300)) click 1
+  keys ctrl+c
+  if timeout 10 "$reader" image/png "$artifacts/copied.png" >"$artifacts/targets.txt" \
+    2>"$artifacts/reader.log"; then
+    copied=1
+    break
+  fi
+done
+[[ -n $copied ]] || fail "the clipboard offers nothing"
 grep -qx 'image/svg+xml' "$artifacts/targets.txt" || fail "no SVG on the clipboard"
 size=$(identify -format '%wx%h' "$artifacts/copied.png") || fail "the copied PNG does not read"
 width=${size%x*} height=${size#*x}
