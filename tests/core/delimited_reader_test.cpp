@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/RecordingHost.h"
+#include "../support/ScratchFolder.h"
 #include "DelimitedReader.h"
 #include "Errors.h"
 #include "TextReader.h"
@@ -28,21 +29,9 @@ using corvan::testing::ProcessEnded;
 using corvan::testing::RecordingHost;
 using Points = std::vector<std::pair<float, float>>;
 
-class DelimitedReader : public ::testing::Test {
+class DelimitedReader : public corvan::testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvan_delimited_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
-  fs::path dir_;
+  DelimitedReader() : ScratchFolder("corvan_delimited_") {}
 };
 
 // How a read ended: the points loaded, too few, or a damaged file with the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../support/RecordingHost.h"
+#include "../support/ScratchFolder.h"
 #include "NumberScanner.h"
 #include "OpenCommand.h"
 #include "TextReader.h"
@@ -39,21 +40,9 @@ using corvan::testing::ProcessEnded;
 using corvan::testing::RecordingHost;
 
 // A scratch folder of its own for each test, removed with the test.
-class HostileText : public ::testing::Test {
+class HostileText : public corvan::testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvan_hostile_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
-  fs::path dir_;
+  HostileText() : ScratchFolder("corvan_hostile_") {}
 };
 
 // The peak resident size of this process since the last ResetPeakMemory,
