@@ -47,21 +47,46 @@ FixedWindowSize::FixedWindowSize(QWidget* window, bool minimise)
   window_->installEventFilter(this);
 }
 
-// The show event comes before the window is mapped, and after Qt has
-// written its own hints for the window.  The state is taken back from the
-// event loop: Qt is still handling the window manager's change.
 bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
-  if (event->type() == QEvent::WindowStateChange && window_->isMaximized()) {
-    QTimer::singleShot(0, this, [this] {
-      window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
-    });
-    return false;
+  switch (event->type()) {
+    case QEvent::WindowStateChange:
+      if (window_->isMaximized()) {
+        // Qt is still handling the window manager's change: the state is
+        // taken back from the event loop.
+        returnToPlace_ = hasPlace_;
+        QTimer::singleShot(0, this, [this] { TakeBackMaximise(20); });
+      }
+      return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+      // A maximised window has another size: its place is not kept.
+      if (window_->size() != window_->minimumSize() || window_->isMaximized()) return false;
+      if (returnToPlace_) {
+        returnToPlace_ = false;
+        if (window_->pos() != placeAtOwnSize_) window_->move(placeAtOwnSize_);
+        return false;
+      }
+      placeAtOwnSize_ = window_->pos();
+      hasPlace_ = true;
+      return false;
+    case QEvent::Show:
+      break;
+    default:
+      return false;
   }
-  if (event->type() != QEvent::Show) return false;
-  // The offscreen platform answers too, without a connection.
+  // The show event comes before the window is mapped, and after Qt has
+  // written its own hints for the window.  The offscreen platform answers
+  // too, without a connection.
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || x11->connection() == nullptr) return false;
   SetMotifHints(x11->connection(), static_cast<xcb_window_t>(window_->winId()), minimise_);
   return false;
+}
+
+void FixedWindowSize::TakeBackMaximise(int attemptsLeft) {
+  if (!window_->isMaximized()) return;
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+  if (attemptsLeft > 1)
+    QTimer::singleShot(100, this, [this, attemptsLeft] { TakeBackMaximise(attemptsLeft - 1); });
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 
 class QWidget;
 
@@ -14,7 +15,9 @@ class QWidget;
 // set, never maximised or resized; its frame has a border, a caption and a
 // window menu, and a minimise button where minimise is set.  A window
 // manager that maximises it all the same is asked at once to take the
-// maximised state back.  Event filters run newest first: made after the
+// maximised state back, and the window goes back to where it stood at its
+// own size (fluxbox leaves an unmaximised window in the corner the
+// maximise put it in).  Event filters run newest first: made after the
 // window's frame follower, it sets the hints before the follower asks the
 // window manager for the frame they decide.  The hints are X11's; the rest holds on every
 // platform.
@@ -27,6 +30,16 @@ class FixedWindowSize : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Takes the maximised state back, and again from the event loop for as
+  // long as the window manager still reports it (a busy window manager
+  // was seen to carry the maximise out after the first take-back).
+  void TakeBackMaximise(int attemptsLeft);
+
   QWidget* window_;
   bool minimise_;
+  // Where the window's frame last stood at the window's own size, and
+  // whether the window is to go back there once it has that size again.
+  QPoint placeAtOwnSize_;
+  bool hasPlace_ = false;
+  bool returnToPlace_ = false;
 };

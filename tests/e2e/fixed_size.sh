@@ -38,6 +38,18 @@ hints_forbid() {
   sizes=$(xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/^.*program specified m[a-z]*imum size: //p' | sort -u)
   [[ $(wc -l <<<"$sizes") == 1 && -n $sizes ]] || fail "window $1 has the minimum and maximum sizes $sizes"
 }
+# A window manager that lists the actions it allows on window $1 (openbox,
+# fluxbox, xfwm4) allows neither resizing nor maximising.  (openbox 3.6
+# still draws a maximise button wherever a minimise button stands before
+# it in the title bar, which does nothing; and it never takes minimising
+# away for the Motif hints' sake.)
+wm_allows_no_resize() {
+  local actions
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)
+  [[ $actions == *"not found"* || $actions == *"no such atom"* ]] && return 0
+  [[ $actions != *_NET_WM_ACTION_RESIZE* && $actions != *_NET_WM_ACTION_MAXIMIZE* ]] ||
+    fail "the window manager allows on window $1: $actions"
+}
 # Resize 0x2 and maximise 0x10 among the functions; the resize handles
 # 0x4 and the maximise button 0x40 among the decorations.
 readonly RESIZE_OR_MAXIMISE=$((0x12)) HANDLES_OR_MAXIMISE_BUTTON=$((0x44))
@@ -71,10 +83,11 @@ main=$(find_window 'Corvan\.exe   V1\.0') || fail "no main window"
 wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
 wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
 hints_forbid "$main" $RESIZE_OR_MAXIMISE $HANDLES_OR_MAXIMISE_BUTTON
+wm_allows_no_resize "$main"
 # fluxbox carries a maximise out before the program takes it back, and
-# leaves the window where the maximise put it (the top left corner): only
-# the size is kept there.
-main_kept() { has_size 400 145 && { [[ ${CORVAN_E2E_WM:-} == fluxbox ]] || centred; }; }
+# leaves the window in the corner the maximise put it in: the program puts
+# it back where it stood.
+main_kept() { has_size 400 145 && centred; }
 try_to_maximise "$main" main_kept
 echo "main window stays ${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
 
@@ -85,6 +98,7 @@ about=$(find_window '关于') || fail "no About box"
 client_geometry "$about" BEFORE_
 hints_forbid "$about" $((RESIZE_OR_MAXIMISE | MINIMISE)) \
   $((HANDLES_OR_MAXIMISE_BUTTON | MINIMISE_BUTTON))
+wm_allows_no_resize "$about"
 about_kept() {
   client_geometry "$about" AFTER_
   [[ "${AFTER_WIDTH}x$AFTER_HEIGHT" == "${BEFORE_WIDTH}x$BEFORE_HEIGHT" ]]
