@@ -11,6 +11,7 @@
 #include "InfoBackground.h"
 #include "MessengerLauncher.h"
 #include "Texts.h"
+#include "TruePlace.h"
 #include "WindowFrame.h"
 
 namespace {
@@ -96,6 +97,7 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
   // After the follower, so that its hints, which decide the frame, are in
   // place when the follower asks for the frame.
   new FixedWindowSize(this, false);
+  new TruePlace(this);
 
   connect(Label2, &ClickLabel::clicked, this, &TFrmGuanYu::Label2Click);
   connect(Label3, &ClickLabel::clicked, this, &TFrmGuanYu::Label3Click);

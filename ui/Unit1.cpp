@@ -30,6 +30,7 @@
 #include "Settings.h"
 #include "StartFolder.h"
 #include "Texts.h"
+#include "TruePlace.h"
 
 TFrmMain* FrmMain = nullptr;
 
@@ -163,6 +164,7 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
   // After the follower, so that its hints are in place when the follower
   // asks for the frame: they decide the frame.
   new FixedWindowSize(this, true);
+  new TruePlace(this);
   QEvent created(kFormCreateEvent);
   QCoreApplication::sendEvent(this, &created);
 }

@@ -277,8 +277,27 @@ open_popup() {
   fi
   input mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click "$3"
   wait_for 30 popup_shown "$owner" || return 1
+  popup_by "$owner" $((X + $1 * scale)) $((Y + $2 * scale))
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2
+}
+# Fails unless a popup of process $1 shows by the point ($2, $3) on the
+# screen, where it was asked for: within 40 pixels of its edges (a menu
+# with no room below opens upwards).  Qt places a menu by where it believes
+# the window stands, which a window manager that places windows without
+# saying so (weston's) can make untrue.
+popup_by() {
+  local w x y width height reach=$((40 * scale))
+  for w in $(popups "$1"); do
+    read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '
+      /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }') || continue
+    if (($2 >= x - reach && $2 <= x + width + reach && $3 >= y - reach && $3 <= y + height + reach)); then
+      return 0
+    fi
+  done
+  fail "the menu opened away from the click at $2,$3 (window at $X,$Y): $(for w in $(popups "$1"); do
+    xwininfo -id "$w" | awk '/Absolute upper-left/ { printf "%s ", $NF }'; done)"
 }
 # Opens a menu of the menu bar with a click on its title, $1 pixels from
 # the client area's left edge.

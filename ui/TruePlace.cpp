@@ -1,0 +1,93 @@
+#include "TruePlace.h"
+
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// How long after a show, move or resize the place is read: a window
+// manager that moves the window tells Qt within it.
+constexpr int kSettleMs = 300;
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+
+xcb_connection_t* XConnection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+TruePlace::TruePlace(QWidget* window)
+    : QObject(window), window_(window), timer_(new QTimer(this)) {
+  timer_->setSingleShot(true);
+  timer_->setInterval(kSettleMs);
+  connect(timer_, &QTimer::timeout, this, &TruePlace::Check);
+  if (XConnection() != nullptr) window_->installEventFilter(this);
+}
+
+bool TruePlace::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+      timer_->start();
+      break;
+    case QEvent::Enter:
+    case QEvent::WindowActivate:
+      Check();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void TruePlace::Check() {
+  xcb_connection_t* connection = XConnection();
+  QWindow* handle = window_->windowHandle();
+  if (connection == nullptr || handle == nullptr || !window_->isVisible()) return;
+  const auto id = static_cast<xcb_window_t>(window_->winId());
+  const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+  if (!geometry) return;
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> onRoot(
+      xcb_translate_coordinates_reply(
+          connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+  if (!onRoot) return;
+  const QPoint truePlace(onRoot->dst_x, onRoot->dst_y);
+  // Qt's place is in the window's own pixels, the X server's in the
+  // screen's; a scaled window's place may fall between two of its pixels.
+  const qreal ratio = handle->devicePixelRatio();
+  const QPoint believed = handle->geometry().topLeft();
+  if (std::abs(truePlace.x() / ratio - believed.x()) < 1 &&
+      std::abs(truePlace.y() / ratio - believed.y()) < 1) {
+    return;
+  }
+  xcb_configure_notify_event_t notice{};
+  notice.response_type = XCB_CONFIGURE_NOTIFY;
+  notice.event = id;
+  notice.window = id;
+  notice.above_sibling = XCB_NONE;
+  notice.x = static_cast<int16_t>(truePlace.x());
+  notice.y = static_cast<int16_t>(truePlace.y());
+  notice.width = geometry->width;
+  notice.height = geometry->height;
+  notice.border_width = geometry->border_width;
+  notice.override_redirect = 0;
+  xcb_send_event(connection, false, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&notice));
+  xcb_flush(connection);
+}
