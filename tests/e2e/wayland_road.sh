@@ -27,6 +27,14 @@ export QT_QPA_PLATFORM=wayland
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
+# Under LeakSanitizer this run alone also lets the clipboard keep the
+# chart's copy (lsan-wayland-clipboard.supp says why).
+if [[ ${LSAN_OPTIONS:-} =~ (^|:)suppressions=([^:]+) ]]; then
+  cat "${BASH_REMATCH[2]}" "$(dirname "$0")/../sanitizers/lsan-wayland-clipboard.supp" \
+    >"$work/lsan.supp"
+  LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
+  export LSAN_OPTIONS
+fi
 pids=()
 cleanup() {
   local p
