@@ -43,9 +43,10 @@ class KeepingHost : public UiHost {
 };
 
 // The result file written on a thread of its own; Finish waits for it and
-// throws what the writing threw.  Where no thread can be had the file is
-// written at once.  A writing still under way when the fit is given up is
-// waited for all the same, so that no file is left half made.
+// throws what the writing threw.  Where no thread (or no room for its
+// state) can be had the file is written at once.  A writing still under
+// way when the fit is given up is waited for all the same, so that no file
+// is left half made.
 class ResultWriting {
  public:
   ResultWriter Writer() {
@@ -54,6 +55,8 @@ class ResultWriting {
         // The bytes are copied, not moved: a thread refused leaves them here.
         done_ = std::async(std::launch::async, [name, bytes] { WriteResultFile(name, bytes); });
       } catch (const std::system_error&) {
+        WriteResultFile(name, bytes);
+      } catch (const std::bad_alloc&) {
         WriteResultFile(name, bytes);
       }
     };
