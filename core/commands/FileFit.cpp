@@ -1,7 +1,10 @@
 #include "FileFit.h"
 
 #include <exception>
+#include <future>
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "Errors.h"
 #include "FitCommand.h"
@@ -39,6 +42,34 @@ class KeepingHost : public UiHost {
   UiHost& inner_;
 };
 
+// The result file written on a thread of its own; Finish waits for it and
+// throws what the writing threw.  Where no thread (or no room for its
+// state) can be had the file is written at once.  A writing still under
+// way when the fit is given up is waited for all the same, so that no file
+// is left half made.
+class ResultWriting {
+ public:
+  ResultWriter Writer() {
+    return [this](const std::string& name, std::string bytes) {
+      try {
+        // The bytes are copied, not moved: a thread refused leaves them here.
+        done_ = std::async(std::launch::async, [name, bytes] { WriteResultFile(name, bytes); });
+      } catch (const std::system_error&) {
+        WriteResultFile(name, bytes);
+      } catch (const std::bad_alloc&) {
+        WriteResultFile(name, bytes);
+      }
+    };
+  }
+
+  void Finish() {
+    if (done_.valid()) done_.get();
+  }
+
+ private:
+  std::future<void> done_;
+};
+
 FileFit Failed(FileFailure failure, const std::string& message) {
   FileFit result;
   result.Failure = failure;
@@ -70,19 +101,31 @@ FileFit FitDataFile(WindowState& state, UiHost& outer, WorkbookReader* xls, Solv
   FileFit result;
   if (!request.fit) return result;
   try {
+    // The result file reaches the disk (two flushes, the file's and its
+    // folder's, each a wait on the disk of milliseconds to a tenth of a
+    // second) while the fit is judged; its failure, when it fails, is the
+    // one reported, as it came first.
+    ResultWriting writing;
     const CommandOutcome fit = request.kind == FitKind::PowerLaw
-                                   ? RunPowerLawFit(state, host, loader)
-                                   : RunPolynomialFit(state, host, loader);
+                                   ? RunPowerLawFit(state, host, loader, writing.Writer())
+                                   : RunPolynomialFit(state, host, loader, writing.Writer());
     // With a data set loaded and the settings taken, a fit refuses only
     // data it cannot use.
     if (fit != CommandOutcome::Done) return Failed(FileFailure::Data, host.last);
     result.ResultFile = state.OpenDir + ResultFileName(state.DataFileName);
-    result.Drawn = RunDrawCommand(state, host, request.columns);
-    if (request.kind == FitKind::Polynomial) {
-      result.Rounding =
-          JudgeCoefficientRounding(state.Data->X(), state.Data->Y(), state.NumPoints,
-                                   state.Coef.get(), state.MMax, result.Drawn->Fit.StdDev);
+    std::exception_ptr judging;
+    try {
+      result.Drawn = RunDrawCommand(state, host, request.columns);
+      if (request.kind == FitKind::Polynomial) {
+        result.Rounding =
+            JudgeCoefficientRounding(state.Data->X(), state.Data->Y(), state.NumPoints,
+                                     state.Coef.get(), state.MMax, result.Drawn->Fit.StdDev);
+      }
+    } catch (...) {
+      judging = std::current_exception();
     }
+    writing.Finish();
+    if (judging) std::rethrow_exception(judging);
   } catch (const EndAsked&) {
     return Ended(host);
   } catch (const std::bad_alloc&) {

@@ -63,21 +63,33 @@ int32_t FirstNonPositivePoint(const PointColumns& data, int32_t count) {
   return 0;
 }
 
+void WriteNow(const std::string& name, std::string bytes) { WriteResultFile(name, bytes); }
+
 }  // namespace
 
 CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader) {
+  return RunPolynomialFit(state, host, loader, WriteNow);
+}
+
+CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
+  return RunPowerLawFit(state, host, loader, WriteNow);
+}
+
+CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader,
+                                const ResultWriter& write) {
   if (RefuseWithoutDataOrCoef(state, host)) return CommandOutcome::Refused;
   const TessivRoutine tessiv = LoadSolver(loader);
   tessiv(state.Data->Pointers(), state.Coef.get(), state.NumPoints, state.MMax, state.JindDu);
   UnloadSolver(loader);
 
-  WriteResultFile(ResultFileName(state.DataFileName),
-                  PolynomialResultBytes(state.JindDu, state.Coef.get(), state.MMax));
+  write(ResultFileName(state.DataFileName),
+        PolynomialResultBytes(state.JindDu, state.Coef.get(), state.MMax));
   RecordFit(state.Cmd, true);
   return CommandOutcome::Done;
 }
 
-CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader) {
+CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader,
+                              const ResultWriter& write) {
   if (RefuseWithoutDataOrCoef(state, host)) return CommandOutcome::Refused;
   // Refused before the library is touched: a logarithm of such a value has
   // no real answer, and a fit of NaN would be written out as a result.
@@ -99,8 +111,8 @@ CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& lo
   tessiv(ln.Pointers(), state.Coef.get(), state.NumPoints, 1, state.JindDu);
   UnloadSolver(loader);
 
-  WriteResultFile(ResultFileName(state.DataFileName),
-                  PowerLawResultBytes(state.JindDu, state.Coef[0], state.Coef[1]));
+  write(ResultFileName(state.DataFileName),
+        PowerLawResultBytes(state.JindDu, state.Coef[0], state.Coef[1]));
   RecordFit(state.Cmd, false);
   return CommandOutcome::Done;
 }

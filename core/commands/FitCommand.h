@@ -2,6 +2,9 @@
 // result file, record the fit kind.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "CommandOutcome.h"
 #include "SolverLoader.h"
 #include "UiHost.h"
@@ -36,5 +39,19 @@ CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& 
 // "Y=Ax^B拟合要求X和Y都大于0：第N个点不符合", N the first such point counted
 // from 1.
 CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader);
+
+// The result file's name and bytes, handed to whoever writes it.
+using ResultWriter = std::function<void(const std::string& name, std::string bytes)>;
+
+// The two commands with their last step but one, the writing of the result
+// file, left to write: it must write the file or throw as WriteResultFile
+// does.  A caller whose writer only starts the writing (the batch tool,
+// which fits on while the file and its folder reach the disk) has the flags
+// of a finished fit before the file is written, and answers for the
+// writing's failure itself; the commands above write before they return.
+CommandOutcome RunPolynomialFit(WindowState& state, UiHost& host, SolverLoader& loader,
+                                const ResultWriter& write);
+CommandOutcome RunPowerLawFit(WindowState& state, UiHost& host, SolverLoader& loader,
+                              const ResultWriter& write);
 
 }  // namespace corvan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -99,7 +100,7 @@ class Chunks {
 // Takes the items of a token that runs to the end of the chunk, the last one
 // across as many chunks as it needs, and returns where the text goes on.
 template <class Sink>
-const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& sink) {
+[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& sink) {
   for (;;) {
     item.Reset();
     bool refilled = false;
@@ -117,42 +118,61 @@ const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& si
   }
 }
 
+// The items of the token [p, stop) that the short cut refused, one by one.
+template <class Sink>
+[[gnu::noinline]] void ItemsOfToken(const char* p, const char* stop, FloatItem& item, Sink& sink) {
+  for (const char* q = p; q != stop;) {
+    item.Reset();
+    q = item.Feed(q, stop);
+    sink.Item(item);
+  }
+}
+
 // Hands every item of the stretch to sink: first each token [p, stop) whole
 // to sink.Common, which takes it when it is one number of the common shape
 // (CommonNumber.h) and refuses it (false) otherwise; then the items of each
 // token refused, one by one, to sink.Item.  The tokens come from the blank
 // map, so the short cut only has to confirm that the number ends where the
 // token does.
+//
+// The sink works on a copy of its own whose address never leaves this
+// function, so that it stays in registers and its count does not go
+// through memory from one number to the next; the rare paths are calls
+// that take the caller's sink, brought up to date before and read back
+// after.  (No caller reads a sink that threw.)
 template <class Sink>
-void ScanItems(Chunks& in, Sink& sink) {
+void ScanItems(Chunks& in, Sink& caller) {
+  Sink sink = caller;
   FloatItem item;
   if (!in.Refill()) return;
   const char* base = in.begin();
   for (;;) {
     TokenWalk tokens = in.Map(base);
     const char* next = nullptr;  // where a token that ran on left the text
+    const char* const chunkEnd = in.end();
     size_t begin, end;
     while (tokens.Next(begin, end)) {
       const char* const p = base + begin;
       const char* const stop = base + end;
-      if (stop == in.end() && !in.last()) {
-        next = TakeItemsAcross(in, p, item, sink);
+      if (stop == chunkEnd && !in.last()) [[unlikely]] {
+        caller = sink;
+        next = TakeItemsAcross(in, p, item, caller);
+        sink = caller;
         break;
       }
-      if (sink.Common(p, stop)) continue;
-      for (const char* q = p; q != stop;) {
-        item.Reset();
-        q = item.Feed(q, stop);
-        sink.Item(item);
-      }
+      if (sink.Common(p, stop)) [[likely]] continue;
+      caller = sink;
+      ItemsOfToken(p, stop, item, caller);
+      sink = caller;
     }
     if (next) {
       base = next;
     } else {
-      if (!in.Refill()) return;
+      if (!in.Refill()) break;
       base = in.begin();
     }
   }
+  caller = sink;
 }
 
 struct Counter {
@@ -189,12 +209,21 @@ struct Converter {
   }
   bool Common(const char* p, const char* stop) {
     float value;
-    if (!common_number::ConvertPlainDecimal(p, stop, value) &&
-        !common_number::ConvertCommon(p, stop, value)) {
-      return false;
+    if (common_number::ConvertPlainDecimal(p, stop, value)) [[likely]] {
+      Store(value);
+      return true;
     }
-    Store(value);
+    const std::optional<float> other = CommonOtherwise(p, stop);
+    if (!other) return false;
+    Store(*other);
     return true;
+  }
+  // Apart from the plain decimal, whose value then stays in a register:
+  // fast_float takes the address of its own.
+  [[gnu::noinline]] static std::optional<float> CommonOtherwise(const char* p, const char* stop) {
+    float value;
+    if (!common_number::ConvertCommon(p, stop, value)) return std::nullopt;
+    return value;
   }
   void Item(const FloatItem& item) { Store(item.Finish()); }
 };
