@@ -23,6 +23,7 @@ bool ParseNumber(std::string_view s, double& out) {
     s.remove_prefix(1);
     if (!s.empty() && s.front() == '-') return false;
   }
+  if (ReadPlainDecimal(s, out)) return true;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
@@ -54,6 +55,34 @@ bool ErrorNumber(std::string_view text, uint32_t& number) {
 }
 
 }  // namespace
+
+bool ReadPlainDecimal(std::string_view s, double& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  // Nineteen digits cannot overflow 64 bits; more are not read here.
+  if (end - p > 20) return false;
+  uint64_t digits = 0;
+  const char* first = p;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + uint64_t(*p - '0');
+  size_t count = size_t(p - first);
+  if (count == 0) return false;
+  size_t fraction = 0;
+  if (p < end && *p == '.') {
+    const char* after = ++p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + uint64_t(*p - '0');
+    fraction = size_t(p - after);
+    count += fraction;
+  }
+  if (p != end || count > 19 || fraction > 22 || digits > (uint64_t(1) << 53)) return false;
+  const double value = double(digits) / kPowers[fraction];
+  out = negative ? -value : value;
+  return true;
+}
 
 bool ParseCellReference(std::string_view ref, uint32_t& row, uint32_t& col) {
   size_t i = 0;
@@ -132,6 +161,13 @@ void CellPlacement::StartCell(uint32_t col, bool placed) {
 
 void StoreCell(SheetData& sheet, uint32_t row, uint32_t col, CellXml& cell) {
   const std::string_view type = cell.type.empty() ? std::string_view("n") : cell.type;
+  // A number in the plainest form first: no blanks to trim, no sign to
+  // take off, so ParseNumber would read it the same way.
+  double plain = 0;
+  if (cell.hasValue && type == "n" && ReadPlainDecimal(cell.value, plain)) {
+    sheet.AddNumber(row, col, plain);
+    return;
+  }
   const std::string_view value = cell.value;
   if (type == "inlineStr") {
     if (cell.hasInline) {
