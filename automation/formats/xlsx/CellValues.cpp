@@ -57,30 +57,10 @@ bool ErrorNumber(std::string_view text, uint32_t& number) {
 }  // namespace
 
 bool ReadPlainDecimal(std::string_view s, double& out) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* p = s.data();
-  const char* const end = p + s.size();
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  // Nineteen digits cannot overflow 64 bits; more are not read here.
-  if (end - p > 20) return false;
-  uint64_t digits = 0;
-  const char* first = p;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + uint64_t(*p - '0');
-  size_t count = size_t(p - first);
-  if (count == 0) return false;
-  size_t fraction = 0;
-  if (p < end && *p == '.') {
-    const char* after = ++p;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + uint64_t(*p - '0');
-    fraction = size_t(p - after);
-    count += fraction;
-  }
-  if (p != end || count > 19 || fraction > 22 || digits > (uint64_t(1) << 53)) return false;
-  const double value = double(digits) / kPowers[fraction];
-  out = negative ? -value : value;
+  double value = 0;
+  if (!ReadPlainDecimalAt(p, s.data() + s.size(), value) || p != s.data() + s.size()) return false;
+  out = value;
   return true;
 }
 

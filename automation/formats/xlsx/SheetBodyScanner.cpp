@@ -200,6 +200,16 @@ const char* SheetBodyScanner::QuickCell(const char* p, const char* end) {
     if (!StartsWith(p, end, "><v>")) return nullptr;
     const char* text = p + 4;
     p = text;
+    // A number in the plainest form is recorded here, as StoreCell would
+    // record it, without a second look at its digits.
+    double number = 0;
+    if ((cell.type.empty() || cell.type == "n") && ReadPlainDecimalAt(p, end, number) &&
+        StartsWith(p, end, "</v></c>")) {
+      place_.StartCell(col, placed);
+      sheet_.AddNumber(row, col, number);
+      return p + 8;
+    }
+    p = text;
     while (p < end && IsQuick(*p)) ++p;
     if (!StartsWith(p, end, "</v></c>")) return nullptr;
     cell.value = std::string_view(text, size_t(p - text));
@@ -261,8 +271,7 @@ SheetBodyScanner::Step SheetBodyScanner::ScanPart(const char* begin, const char*
       used = size_t(p - begin);
       if (p == end) return Step::kMore;
       if (*p != '<') return Step::kGaveUp;
-      const char* quick = QuickCell(p, end);
-      if (!quick) quick = QuickRow(p, end);
+      const char* quick = end - p > 1 && p[1] == 'c' ? QuickCell(p, end) : QuickRow(p, end);
       if (quick) {
         spaceRun_ = 0;
         p = quick;
