@@ -33,15 +33,6 @@ void SheetData::AddBlanks(uint32_t row, uint32_t firstCol, uint32_t lastCol) {
   lastCol_ = std::max({lastCol_, firstCol, lastCol});
 }
 
-void SheetData::Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number) {
-  AddBlanks(row, col, col);
-  cells_.push_back({row, col, index, kind, number});
-}
-
-void SheetData::AddNumber(uint32_t row, uint32_t col, double value) {
-  Add(row, col, Kind::Number, 0, value);
-}
-
 void SheetData::AddBool(uint32_t row, uint32_t col, bool value) {
   Add(row, col, Kind::Bool, value ? 1 : 0, 0.0);
 }

@@ -31,7 +31,9 @@ class SheetData {
 
   // Each Add records one cell; row and col count from 0.  A later record for
   // the same cell replaces an earlier one, as when the file is loaded.
-  void AddNumber(uint32_t row, uint32_t col, double value);
+  void AddNumber(uint32_t row, uint32_t col, double value) {
+    Add(row, col, Kind::Number, 0, value);
+  }
   void AddBool(uint32_t row, uint32_t col, bool value);
   void AddError(uint32_t row, uint32_t col, ErrorCode code);
   void AddString(uint32_t row, uint32_t col, std::string text);
@@ -75,7 +77,19 @@ class SheetData {
     Kind kind;
     double number;
   };
-  void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number);
+  // Inline, as a big sheet's scanner adds every cell through it.
+  void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number) {
+    if (!any_) {
+      firstRow_ = lastRow_ = row;
+      firstCol_ = lastCol_ = col;
+      any_ = true;
+    }
+    if (row < firstRow_) firstRow_ = row;
+    if (row > lastRow_) lastRow_ = row;
+    if (col < firstCol_) firstCol_ = col;
+    if (col > lastCol_) lastCol_ = col;
+    cells_.push_back({row, col, index, kind, number});
+  }
 
   void AppendString(std::string_view text);
 

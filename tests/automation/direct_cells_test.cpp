@@ -137,8 +137,9 @@ struct OpenBook {
   void ExpectCellValueAsTheCalls(int32_t row, int32_t col) const {
     CellSource* cells = sheet.DirectCells();
     ASSERT_NE(cells, nullptr);
-    EXPECT_EQ(Answer([&] { return cells->CellValue(row, col); }),
-              Answer([&] { return AutoRef(sheet.Get("Cells", {row, col})).Get("Value"); }))
+    EXPECT_EQ(Answer([&] { return cells->CellValue(row, col); }), Answer([&] {
+                return AutoRef(sheet.Get("Cells", {row, col})).Get("Value");
+              }))
         << row << "," << col;
   }
 };
@@ -148,12 +149,11 @@ struct OpenBook {
 TEST(DirectCells, AnswerAsCellsValueInsideAndOutsideTheSheet) {
   const std::vector<int32_t> rows = {-1, 0, 1, 2, 3, 4, 5, 6, 9, 65536, 65537, 1048576, 1048577};
   const std::vector<int32_t> cols = {-1, 0, 1, 2, 3, 256, 257, 16384, 16385};
-  for (const std::string& path :
-       {std::string(CORVAN_XLS_FIXTURES) + "/kinds-gnumeric.xls",
-        std::string(CORVAN_XLS_FIXTURES) + "/text-number.xls",
-        std::string(CORVAN_XLSX_FIXTURES) + "/kinds-calc.xlsx",
-        std::string(CORVAN_XLSX_FIXTURES) + "/error-value.xlsx",
-        std::string(CORVAN_XLSX_FIXTURES) + "/long-sst.xlsx"}) {
+  for (const std::string& path : {std::string(CORVAN_XLS_FIXTURES) + "/kinds-gnumeric.xls",
+                                  std::string(CORVAN_XLS_FIXTURES) + "/text-number.xls",
+                                  std::string(CORVAN_XLSX_FIXTURES) + "/kinds-calc.xlsx",
+                                  std::string(CORVAN_XLSX_FIXTURES) + "/error-value.xlsx",
+                                  std::string(CORVAN_XLSX_FIXTURES) + "/long-sst.xlsx"}) {
     SCOPED_TRACE(path);
     OpenBook open(path);
     for (const int32_t row : rows) {
@@ -205,12 +205,21 @@ TEST(DirectCells, TheReaderEndsAsThroughTheCallsOnEveryFixture) {
 // text, text, booleans, errors, shared strings, empty and missing cells,
 // and rows that start below the top of the sheet.
 std::string RandomCell(std::mt19937& random, int row, char col) {
-  static const char* const kCells[] = {
-      "<v>1.5</v>",          "<v>-2.25E3</v>",        "<v>3.4028235E38</v>",
-      "<v>3.5E38</v>",       "<v>1E-46</v>",          "t=\"str\"><v> 4.25 </v>",
-      "t=\"str\"><v>x</v>",  "t=\"str\"><v>1e400</v>", "t=\"b\"><v>1</v>",
-      "t=\"b\"><v>0</v>",    "t=\"e\"><v>#N/A</v>",   "t=\"s\"><v>0</v>",
-      "t=\"s\"><v>1</v>",    "/>",                    "missing"};
+  static const char* const kCells[] = {"<v>1.5</v>",
+                                       "<v>-2.25E3</v>",
+                                       "<v>3.4028235E38</v>",
+                                       "<v>3.5E38</v>",
+                                       "<v>1E-46</v>",
+                                       "t=\"str\"><v> 4.25 </v>",
+                                       "t=\"str\"><v>x</v>",
+                                       "t=\"str\"><v>1e400</v>",
+                                       "t=\"b\"><v>1</v>",
+                                       "t=\"b\"><v>0</v>",
+                                       "t=\"e\"><v>#N/A</v>",
+                                       "t=\"s\"><v>0</v>",
+                                       "t=\"s\"><v>1</v>",
+                                       "/>",
+                                       "missing"};
   const int pick = std::uniform_int_distribution<int>(0, 9)(random) == 0
                        ? std::uniform_int_distribution<int>(0, std::size(kCells) - 1)(random)
                        : std::uniform_int_distribution<int>(0, 1)(random);

@@ -8,8 +8,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <span>
 #include <string>
@@ -46,10 +46,9 @@ std::string ScanInPieces(const std::string& data, const std::vector<size_t>& cut
   }
   if (!done && scanner.Scan({}) == Scanner::Step::kGaveUp) return "gave up at the end";
   sheet.Finish();
-  std::string said = std::to_string(sheet.FirstUsedRow()) + " " +
-                     std::to_string(sheet.UsedRowCount()) + " " +
-                     std::to_string(sheet.FirstUsedColumn()) + " " +
-                     std::to_string(sheet.UsedColumnCount());
+  std::string said =
+      std::to_string(sheet.FirstUsedRow()) + " " + std::to_string(sheet.UsedRowCount()) + " " +
+      std::to_string(sheet.FirstUsedColumn()) + " " + std::to_string(sheet.UsedColumnCount());
   if (uint64_t(sheet.UsedRowCount()) * sheet.UsedColumnCount() > 100000) return said + " (wide)";
   for (uint32_t r = 0; r < sheet.UsedRowCount(); ++r) {
     for (uint32_t c = 0; c < sheet.UsedColumnCount(); ++c) {
@@ -109,8 +108,9 @@ class PlainSheetMaker {
     return Pick({"<row>", "<row/>", "<row r=\"", "<row spans=\"1:2\" r=\"", "<row r='",
                  "<row  r=\"", "<row r=\"0", "<row r=\"1048577\"><row r=\"", "<row x:r=\"",
                  "<row r=\"1\" r=\"", "<row xmlns=\"x\" r=\"", "<rows r=\""}) +
-           n + Pick({"\">", "\" spans=\"1:5\" ht=\"15\">", "\"/>", "\" >", "'>", "\" ht='2'>",
-                     "\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">", "\"\t>"});
+           n +
+           Pick({"\">", "\" spans=\"1:5\" ht=\"15\">", "\"/>", "\" >", "'>", "\" ht='2'>",
+                 "\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">", "\"\t>"});
   }
 
   std::string Reference(uint32_t row, uint32_t col) {
@@ -146,8 +146,8 @@ class PlainSheetMaker {
   }
 
   std::string Cell(uint32_t row, uint32_t col) {
-    std::string type = Odd(2) ? Pick({"", "n", "s", "str", "b", "e", "inlineStr", "x"})
-                              : Pick({"", "n"});
+    std::string type =
+        Odd(2) ? Pick({"", "n", "s", "str", "b", "e", "inlineStr", "x"}) : Pick({"", "n"});
     std::string xml = "<c";
     if (!Chance(6)) xml += " r=\"" + Reference(row, col) + "\"";
     if (Chance(4)) xml += Pick({" s=\"1\"", " s=\"12\"", " s='2'", " s=\"a&amp;b\""});
@@ -217,9 +217,22 @@ TEST(ReadPlainDecimal, ReadsWhatFromCharsReadsToTheBit) {
     ASSERT_TRUE(ec == std::errc() && *end == '\0') << text;
     EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general)) << text;
   }
-  const char* const left[] = {"",   "-",   "+1",  " 1",    "1 ",      ".5",  "1e5", "1.2.3",
-                              "1,5", "0x1", "--1", "12345678901234567890", "9007199254740993",
-                              "0.00000000000000000000001", "1.0000000000000000000", "nan"};
+  const char* const left[] = {"",
+                              "-",
+                              "+1",
+                              " 1",
+                              "1 ",
+                              ".5",
+                              "1e5",
+                              "1.2.3",
+                              "1,5",
+                              "0x1",
+                              "--1",
+                              "12345678901234567890",
+                              "9007199254740993",
+                              "0.00000000000000000000001",
+                              "1.0000000000000000000",
+                              "nan"};
   for (const char* text : left) {
     double out = 42;
     EXPECT_FALSE(ReadPlainDecimal(text, out)) << text;
@@ -233,7 +246,8 @@ TEST(ReadPlainDecimal, ReadsWhatFromCharsReadsOnRandomDecimals) {
   for (int i = 0; i < 300000; ++i) {
     std::string text = random() % 4 == 0 ? "-" : "";
     const int whole = int(random() % 21), fraction = int(random() % 25);
-    for (int d = 0; d < whole; ++d) text += char('0' + random() % (d == 0 && random() % 2 ? 1 : 10));
+    for (int d = 0; d < whole; ++d)
+      text += char('0' + random() % (d == 0 && random() % 2 ? 1 : 10));
     if (fraction || random() % 4 == 0) text += '.';
     for (int d = 0; d < fraction; ++d) text += char('0' + random() % 10);
     double fast = 0, general = 0;

@@ -11,9 +11,9 @@
 // first form.
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <span>
 #include <string_view>
 

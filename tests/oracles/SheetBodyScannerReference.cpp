@@ -72,8 +72,8 @@ SheetBodyScannerReference::Step SheetBodyScannerReference::Scan(std::span<const 
   }
 }
 
-SheetBodyScannerReference::Step SheetBodyScannerReference::ScanPart(const char* begin, const char* end,
-                                                  size_t& used) {
+SheetBodyScannerReference::Step SheetBodyScannerReference::ScanPart(const char* begin,
+                                                                    const char* end, size_t& used) {
   const char* p = begin;
   for (;;) {
     used = size_t(p - begin);
@@ -143,7 +143,8 @@ bool SheetBodyScannerReference::EndTag(std::string_view name, bool& done) {
   return false;
 }
 
-bool SheetBodyScannerReference::StartTag(std::string_view name, const char* p, const char* end, bool empty) {
+bool SheetBodyScannerReference::StartTag(std::string_view name, const char* p, const char* end,
+                                         bool empty) {
   // The attributes: each local name once (so that no two can be one
   // attribute to a parser that resolves prefixes), none a namespace
   // declaration, a prefixed one never named as one of ours.

@@ -1,6 +1,7 @@
 #include "SheetBodyScanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -59,8 +60,8 @@ struct QuickAttribute {
 };
 constexpr int kQuickAttributes = 6;
 
-const char* QuickAttributes(const char* p, const char* end, QuickAttribute (&found)[kQuickAttributes],
-                            int& count) {
+const char* QuickAttributes(const char* p, const char* end,
+                            QuickAttribute (&found)[kQuickAttributes], int& count) {
   count = 0;
   for (;;) {
     if (p == end) return nullptr;
@@ -118,15 +119,28 @@ const char* SheetBodyScanner::QuickRow(const char* p, const char* end) {
   // read as QuickAttributes reads it.
   const char* close = nullptr;
   uint32_t given = 0;
-  const char* quote = p;
-  if (StartsWith(p, end, " r=\"")) {
-    quote = p + 4;
-    while (quote < end && *quote >= '0' && *quote <= '9') ++quote;
+  if (StartsWith(p, end, " r=\"") && end - p > 4 && p[4] >= '1' && p[4] <= '9') {
+    // A QuickCount's digits, read as they are found.
+    const char* q = p + 4;
+    for (; q < end && *q >= '0' && *q <= '9' && q - p < 11; ++q) {
+      given = given * 10 + uint32_t(*q - '0');
+    }
+    if (StartsWith(q, end, "\">")) close = q + 1;
+    if (close && std::endian::native == std::endian::little) {
+      // The cells of the row mostly name it again: its digits and the
+      // closing quote, as the bytes of one word.
+      const size_t length = size_t(q - p - 4);
+      rowText_.bytes = 0;
+      for (size_t i = 0; i <= length; ++i) {
+        rowText_.bytes |= uint64_t(static_cast<unsigned char>(p[4 + i])) << (8 * i);
+      }
+      rowText_.mask = ~uint64_t(0) >> (8 * (7 - length));
+      rowText_.length = length;
+      rowText_.number = given;
+    }
   }
-  if (quote != p && StartsWith(quote, end, "\">") &&
-      QuickCount(std::string_view(p + 4, size_t(quote - p - 4)), given)) {
+  if (close) {
     number = given;
-    close = quote + 1;
   } else {
     QuickAttribute attrs[kQuickAttributes];
     int count = 0;
@@ -169,9 +183,17 @@ const char* SheetBodyScanner::QuickCell(const char* p, const char* end) {
       }
       if (letters == 0 || p == end || *p < '1' || *p > '9') return nullptr;
       uint32_t number = 0;
-      int digits = 0;
-      for (; p < end && *p >= '0' && *p <= '9' && digits < 7; ++p, ++digits) {
-        number = number * 10 + uint32_t(*p - '0');
+      uint64_t word = 0;
+      if (end - p >= 8) std::memcpy(&word, p, 8);
+      if (rowText_.mask && (word & rowText_.mask) == rowText_.bytes) {
+        // The digits of the last row number read at a glance, and its quote.
+        number = rowText_.number;
+        p += rowText_.length;
+      } else {
+        int digits = 0;
+        for (; p < end && *p >= '0' && *p <= '9' && digits < 7; ++p, ++digits) {
+          number = number * 10 + uint32_t(*p - '0');
+        }
       }
       if (p == end || *p != '"' || column > kXlsxColumns || number > kXlsxRows) return nullptr;
       row = number - 1;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -57,6 +58,14 @@ class SheetBodyScanner {
   SheetData& sheet_;
   Where where_ = Where::kData;
   CellPlacement place_;
+  // The digits of the row number QuickRow read last and the quote after
+  // them, as the first length + 1 bytes of a little-endian word under
+  // mask (0 before any and on other machines), and the number they make.
+  struct RowText {
+    uint64_t bytes = 0, mask = 0;
+    size_t length = 0;
+    uint32_t number = 0;
+  } rowText_;
   uint32_t cellRow_ = 0, cellCol_ = 0;
   std::string type_;
   std::string value_;
