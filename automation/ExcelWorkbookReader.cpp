@@ -53,7 +53,8 @@ void ExcelWorkbookReader::ReadExcelData(WindowState& state, UiHost& host,
     // that the same cell fails first.
     for (int32_t i = 0; i < state.NumPoints; ++i) {
       for (int column = 0; column < 2; ++column) {
-        state.Data->Column(column)[i] = ToSingle(cells->CellValue(i + 1, column + 1), format_);
+        state.Data->Column(column)[i] =
+            ToSingleInline(cells->CellValue(i + 1, column + 1), format_);
       }
     }
   } else {

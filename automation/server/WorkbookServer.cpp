@@ -31,11 +31,13 @@ void Expect(std::string_view member, CallKind kind, bool method, const std::vect
   }
 }
 
-int32_t CheckIndex(int32_t index, int32_t limit, const char* what) {
-  if (index < 1 || index > limit) {
-    throw AutomationError(std::string("Application-defined or object-defined error: ") + what +
-                          " " + std::to_string(index) + " is outside the sheet");
-  }
+[[noreturn]] void OutsideTheSheet(int32_t index, const char* what) {
+  throw AutomationError(std::string("Application-defined or object-defined error: ") + what + " " +
+                        std::to_string(index) + " is outside the sheet");
+}
+
+inline int32_t CheckIndex(int32_t index, int32_t limit, const char* what) {
+  if (index < 1 || index > limit) OutsideTheSheet(index, what);
   return index;
 }
 

@@ -126,15 +126,13 @@ const char* SheetBodyScanner::QuickRow(const char* p, const char* end) {
       given = given * 10 + uint32_t(*q - '0');
     }
     if (StartsWith(q, end, "\">")) close = q + 1;
-    if (close && std::endian::native == std::endian::little) {
+    if (close && end - p >= 12 && std::endian::native == std::endian::little) {
       // The cells of the row mostly name it again: its digits and the
       // closing quote, as the bytes of one word.
       const size_t length = size_t(q - p - 4);
-      rowText_.bytes = 0;
-      for (size_t i = 0; i <= length; ++i) {
-        rowText_.bytes |= uint64_t(static_cast<unsigned char>(p[4 + i])) << (8 * i);
-      }
+      std::memcpy(&rowText_.bytes, p + 4, 8);
       rowText_.mask = ~uint64_t(0) >> (8 * (7 - length));
+      rowText_.bytes &= rowText_.mask;
       rowText_.length = length;
       rowText_.number = given;
     }
