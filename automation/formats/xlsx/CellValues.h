@@ -18,12 +18,12 @@ class XmlPartReader;
 // marks and references outside an .xlsx sheet are refused.
 bool ParseCellReference(std::string_view ref, uint32_t& row, uint32_t& col);
 
-// A decimal of the plainest form, an optional '-', digits, and a point
-// followed by digits or nothing after the digits, as std::from_chars reads
-// it, without the general reading: a big sheet's values are mostly such
-// numbers.  When its digits make an integer below 2^53 and there are at
-// most 22 of them after the point, both that integer and the power of ten
-// are exact doubles and one division rounds their quotient correctly, as
+// A decimal of the plainest form (an optional '-', digits, then perhaps a
+// point and more digits) read as std::from_chars reads it, without the
+// general reading: a big sheet's values are mostly such numbers.  When its
+// digits, at most nineteen, make an integer of at most 2^53 and at most 22
+// of them follow the point, that integer and the power of ten are both
+// exact doubles, and one division rounds their quotient correctly, as
 // from_chars rounds the decimal.  False, with out untouched, for any other
 // text, which the caller reads the general way.
 bool ReadPlainDecimal(std::string_view s, double& out);
