@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CellValues.h"
+#include "RandomSheet.h"
 #include "SheetBodyScanner.h"
 #include "SheetBodyScannerReference.h"
 #include "Variant.h"
@@ -26,6 +27,8 @@ using corvan::automation::ReadPlainDecimal;
 using corvan::automation::SheetBodyScanner;
 using corvan::automation::SheetData;
 using corvan::oracles::SheetBodyScannerReference;
+using corvan::testing::xlsx::ColumnLetters;
+using corvan::testing::xlsx::Dice;
 
 // Feeds data to a scanner in the pieces cuts makes of it, then the empty
 // piece of the part's end; says how it finished and, when it did, the used
@@ -60,11 +63,11 @@ std::string ScanInPieces(const std::string& data, const std::vector<size_t>& cut
   return said;
 }
 
-class PlainSheetMaker {
+class PlainSheetMaker : private Dice {
  public:
   // odd: one in how many tags takes a form beside the common ones, at
   // least, as a scale of the odds.
-  PlainSheetMaker(uint32_t seed, uint32_t odd) : random_(seed), odd_(odd) {}
+  PlainSheetMaker(uint32_t seed, uint32_t odd) : Dice(seed), odd_(odd) {}
 
   // The data after <sheetData>: mostly the forms programs write, now and
   // then one just beside them.
@@ -88,20 +91,6 @@ class PlainSheetMaker {
   }
 
  private:
-  uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random_); }
-  bool Chance(uint32_t oneIn) { return Below(oneIn) == 0; }
-  std::string Pick(std::initializer_list<const char*> options) {
-    return *(options.begin() + Below(uint32_t(options.size())));
-  }
-
-  static std::string Column(uint32_t col) {
-    std::string letters;
-    for (uint32_t n = col; n > 0; n = (n - 1) / 26) {
-      letters.insert(letters.begin(), char('A' + (n - 1) % 26));
-    }
-    return letters;
-  }
-
   std::string Row(uint32_t row) {
     const std::string n = std::to_string(row);
     if (!Odd(8)) return "<row r=\"" + n + "\">";
@@ -114,7 +103,7 @@ class PlainSheetMaker {
   }
 
   std::string Reference(uint32_t row, uint32_t col) {
-    if (!Odd(10)) return Column(col) + std::to_string(row);
+    if (!Odd(10)) return ColumnLetters(col) + std::to_string(row);
     return Pick({"a", "A0", "XFD", "XFE", "AAAA", "A", " A", "$A"}) +
            Pick({"", "0", "01", "1048576", "1048577", "12345678", " "}) +
            (Chance(2) ? std::to_string(row) : "");
@@ -170,7 +159,6 @@ class PlainSheetMaker {
 
   bool Odd(uint32_t oneIn) { return Chance(oneIn * odd_); }
 
-  std::mt19937 random_;
   uint32_t odd_;
 };
 
