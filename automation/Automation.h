@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CellSource.h"
 #include "Errors.h"
 #include "Variant.h"
 
@@ -39,6 +40,9 @@ class AutomationObject {
   // without regard to ASCII case, as a spreadsheet server matches them.
   virtual Variant Invoke(std::string_view member, CallKind kind,
                          const std::vector<Variant>& args) = 0;
+  // The object's cells without the calls (CellSource.h), kept alive by the
+  // object; null, as for most objects and servers, when it offers none.
+  virtual CellSource* DirectCells() { return nullptr; }
 };
 
 // True when two member names are equal without regard to ASCII case.
@@ -57,6 +61,9 @@ class AutoRef {
 
   bool Empty() const { return object_ == nullptr; }
   void Release() { object_.reset(); }
+  // The held object's cells without the calls, valid while it is held;
+  // null for an empty reference or an object that offers none.
+  CellSource* DirectCells() const { return object_ ? object_->DirectCells() : nullptr; }
 
   Variant Get(std::string_view member, const std::vector<Variant>& args = {}) const;
   void Put(std::string_view member, const Variant& value) const;

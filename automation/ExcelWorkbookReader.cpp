@@ -48,10 +48,21 @@ void ExcelWorkbookReader::ReadExcelData(WindowState& state, UiHost& host,
   // Rows are counted from the top of the sheet, not from the used range's
   // first row.  A failure from here on leaves without Close or Quit.
   AllocateDataSet(state);
-  for (int32_t i = 0; i < state.NumPoints; ++i) {
-    for (int column = 0; column < 2; ++column) {
-      state.Data->Column(column)[i] =
-          ToSingle(AutoRef(sheet.Get("Cells", {i + 1, column + 1})).Get("Value"), format_);
+  if (CellSource* cells = sheet.DirectCells()) {
+    // The same answers without the two calls a cell, in the same order, so
+    // that the same cell fails first.
+    for (int32_t i = 0; i < state.NumPoints; ++i) {
+      for (int column = 0; column < 2; ++column) {
+        state.Data->Column(column)[i] =
+            ToSingleInline(cells->CellValue(i + 1, column + 1), format_);
+      }
+    }
+  } else {
+    for (int32_t i = 0; i < state.NumPoints; ++i) {
+      for (int column = 0; column < 2; ++column) {
+        state.Data->Column(column)[i] =
+            ToSingle(AutoRef(sheet.Get("Cells", {i + 1, column + 1})).Get("Value"), format_);
+      }
     }
   }
 

@@ -3,6 +3,7 @@
 // VT_I4) does them under the user's default locale.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,16 @@ NumberSeparators UserNumberSeparators();
 //    single; any other string fails;
 //  - an error value or an object fails.
 float ToSingle(const Variant& v, const NumberSeparators& format);
+
+// ToSingle, with a double in the single range narrowed inline: a sheet's
+// values are mostly such doubles, and the reader converts millions.
+inline float ToSingleInline(const Variant& v, const NumberSeparators& format) {
+  if (v.Type() == VarType::Double) {
+    const double d = v.AsDouble();
+    if (d >= -FLT_MAX && d <= FLT_MAX) return static_cast<float>(d);
+  }
+  return ToSingle(v, format);
+}
 
 // To a 32-bit integer, by the same rules; a fraction rounds half to even.
 int32_t ToInt32(const Variant& v, const NumberSeparators& format);

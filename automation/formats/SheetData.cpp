@@ -1,6 +1,8 @@
 #include "SheetData.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace corvan::automation {
 
@@ -33,15 +35,6 @@ void SheetData::AddBlanks(uint32_t row, uint32_t firstCol, uint32_t lastCol) {
   lastCol_ = std::max({lastCol_, firstCol, lastCol});
 }
 
-void SheetData::Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number) {
-  AddBlanks(row, col, col);
-  cells_.push_back({row, col, index, kind, number});
-}
-
-void SheetData::AddNumber(uint32_t row, uint32_t col, double value) {
-  Add(row, col, Kind::Number, 0, value);
-}
-
 void SheetData::AddBool(uint32_t row, uint32_t col, bool value) {
   Add(row, col, Kind::Bool, value ? 1 : 0, 0.0);
 }
@@ -57,6 +50,23 @@ void SheetData::AddString(uint32_t row, uint32_t col, std::string text) {
 
 void SheetData::AddSharedString(uint32_t row, uint32_t col, uint32_t index) {
   Add(row, col, Kind::String, index, 0.0);
+}
+
+SheetData::CellBuffer::CellBuffer(const CellBuffer& other) {
+  if (other.size_ == 0) return;
+  data_ = static_cast<Cell*>(std::malloc(other.size_ * sizeof(Cell)));
+  if (!data_) throw std::bad_alloc();
+  std::copy(other.begin(), other.end(), data_);
+  size_ = capacity_ = other.size_;
+}
+
+void SheetData::CellBuffer::Grow() {
+  const size_t capacity = capacity_ ? capacity_ * 2 : 1024;
+  if (capacity > SIZE_MAX / sizeof(Cell)) throw std::bad_alloc();
+  void* grown = std::realloc(data_, capacity * sizeof(Cell));
+  if (!grown) throw std::bad_alloc();
+  data_ = static_cast<Cell*>(grown);
+  capacity_ = capacity;
 }
 
 SheetData::Mark SheetData::Marked() const {

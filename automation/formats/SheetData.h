@@ -8,9 +8,13 @@
 // its own size however many cells name one long string.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Variant.h"
@@ -31,7 +35,9 @@ class SheetData {
 
   // Each Add records one cell; row and col count from 0.  A later record for
   // the same cell replaces an earlier one, as when the file is loaded.
-  void AddNumber(uint32_t row, uint32_t col, double value);
+  void AddNumber(uint32_t row, uint32_t col, double value) {
+    Add(row, col, Kind::Number, 0, value);
+  }
   void AddBool(uint32_t row, uint32_t col, bool value);
   void AddError(uint32_t row, uint32_t col, ErrorCode code);
   void AddString(uint32_t row, uint32_t col, std::string text);
@@ -75,9 +81,62 @@ class SheetData {
     Kind kind;
     double number;
   };
-  void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number);
+  static_assert(std::is_trivially_copyable_v<Cell>, "cells are moved as bytes");
+  // Inline, as a big sheet's scanner adds every cell through it.
+  void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number) {
+    if (!any_) {
+      firstRow_ = lastRow_ = row;
+      firstCol_ = lastCol_ = col;
+      any_ = true;
+    }
+    if (row < firstRow_) firstRow_ = row;
+    if (row > lastRow_) lastRow_ = row;
+    if (col < firstCol_) firstCol_ = col;
+    if (col > lastCol_) lastCol_ = col;
+    cells_.push_back({row, col, index, kind, number});
+  }
 
   void AppendString(std::string_view text);
+
+  // The cells, grown by realloc rather than as a vector grows: a big
+  // sheet's cells take tens of megabytes, and realloc moves such a block by
+  // remapping its pages where a vector would copy it into fresh ones, each
+  // first written at the cost of a fault, with both held meanwhile.
+  class CellBuffer {
+   public:
+    CellBuffer() = default;
+    CellBuffer(const CellBuffer& other);
+    CellBuffer(CellBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    CellBuffer& operator=(CellBuffer other) noexcept {
+      std::swap(data_, other.data_);
+      std::swap(size_, other.size_);
+      std::swap(capacity_, other.capacity_);
+      return *this;
+    }
+    ~CellBuffer() { std::free(data_); }
+
+    void push_back(const Cell& cell) {
+      if (size_ == capacity_) Grow();
+      data_[size_++] = cell;
+    }
+    // Only ever shrinks, as RollBack does.
+    void resize(size_t size) { size_ = std::min(size, size_); }
+    size_t size() const { return size_; }
+    Cell* begin() { return data_; }
+    Cell* end() { return data_ + size_; }
+    const Cell* begin() const { return data_; }
+    const Cell* end() const { return data_ + size_; }
+    const Cell& operator[](size_t i) const { return data_[i]; }
+
+   private:
+    void Grow();  // doubles the room; throws std::bad_alloc
+
+    Cell* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+  };
 
   // The shared strings, then the cells' own, one after another in text_;
   // string i ends at ends_[i].  One allocation for all of them rather than
@@ -86,7 +145,7 @@ class SheetData {
   std::string text_;
   std::vector<size_t> ends_;
   uint32_t sharedCount_ = 0;
-  std::vector<Cell> cells_;
+  CellBuffer cells_;
   mutable size_t hint_ = 0;  // where ValueAt looks first
   bool any_ = false;
   uint32_t firstRow_ = 0, lastRow_ = 0;

@@ -31,6 +31,16 @@ void Expect(std::string_view member, CallKind kind, bool method, const std::vect
   }
 }
 
+[[noreturn]] void OutsideTheSheet(int32_t index, const char* what) {
+  throw AutomationError(std::string("Application-defined or object-defined error: ") + what + " " +
+                        std::to_string(index) + " is outside the sheet");
+}
+
+inline int32_t CheckIndex(int32_t index, int32_t limit, const char* what) {
+  if (index < 1 || index > limit) OutsideTheSheet(index, what);
+  return index;
+}
+
 int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
   int32_t index = 0;
   try {
@@ -38,11 +48,7 @@ int32_t IndexArgument(const Variant& v, int32_t limit, const char* what) {
   } catch (const VariantConversionError&) {
     throw AutomationError(std::string("Type mismatch: the ") + what + " is " + Describe(v));
   }
-  if (index < 1 || index > limit) {
-    throw AutomationError(std::string("Application-defined or object-defined error: ") + what +
-                          " " + std::to_string(index) + " is outside the sheet");
-  }
-  return index;
+  return CheckIndex(index, limit, what);
 }
 
 // The format goes by the file's name, as the open command picks its reader:
@@ -118,9 +124,21 @@ class Range : public AutomationObject {
   bool asRows_;
 };
 
-class Worksheet : public AutomationObject {
+// The sheet answers CellValue as Cells(row, column).Value, with the same
+// checks in the same order and the same errors.
+class Worksheet : public AutomationObject, public CellSource {
  public:
   explicit Worksheet(std::shared_ptr<WorkbookState> book) : book_(std::move(book)) {}
+
+  CellSource* DirectCells() override { return this; }
+
+  Variant CellValue(int32_t row, int32_t column) override {
+    RequireOpen(*book_);
+    if (!book_->contents.activeIsWorksheet) UnknownName("Cells");
+    CheckIndex(row, int32_t(book_->contents.sheetRows), "row");
+    CheckIndex(column, int32_t(book_->contents.sheetColumns), "column");
+    return book_->contents.activeSheet.ValueAt(uint32_t(row - 1), uint32_t(column - 1));
+  }
 
   Variant Invoke(std::string_view member, CallKind kind,
                  const std::vector<Variant>& args) override {

@@ -2,12 +2,14 @@
 // the platform's variant conversion does it under a given locale.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VariantConversion.h"
 
@@ -17,6 +19,7 @@ using corvan::automation::ErrorCode;
 using corvan::automation::NumberSeparators;
 using corvan::automation::ToInt32;
 using corvan::automation::ToSingle;
+using corvan::automation::ToSingleInline;
 using corvan::automation::Variant;
 using corvan::automation::VariantConversionError;
 
@@ -86,6 +89,42 @@ TEST(ToSingle, FollowsTheVariantConversionRules) {
     } else {
       EXPECT_THROW(ToSingle(c.value, c.format), VariantConversionError) << c.why;
     }
+  }
+}
+
+// The reader's inline narrowing of a double gives what ToSingle gives, or
+// fails as it fails, at the edges of the single range and away from them.
+TEST(ToSingle, TheInlineFormAnswersAlike) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double edges[] = {0.0,
+                          -0.0,
+                          1.5,
+                          0.1,
+                          4.9e-324,
+                          1e-46,
+                          double(FLT_MAX),
+                          -double(FLT_MAX),
+                          std::nextafter(double(FLT_MAX), inf),
+                          std::nextafter(-double(FLT_MAX), -inf),
+                          1e39,
+                          inf,
+                          -inf,
+                          std::numeric_limits<double>::quiet_NaN()};
+  std::vector<Variant> values(std::begin(edges), std::end(edges));
+  values.insert(values.end(), {Variant(), true, int32_t(7), " 2.5 ", "x", ErrorCode{0x800A07E7}});
+  for (const Variant& v : values) {
+    std::string general, inline_;
+    try {
+      general = std::to_string(std::bit_cast<uint32_t>(ToSingle(v, kC)));
+    } catch (const VariantConversionError& e) {
+      general = e.what();
+    }
+    try {
+      inline_ = std::to_string(std::bit_cast<uint32_t>(ToSingleInline(v, kC)));
+    } catch (const VariantConversionError& e) {
+      inline_ = e.what();
+    }
+    EXPECT_EQ(inline_, general) << corvan::automation::Describe(v);
   }
 }
 

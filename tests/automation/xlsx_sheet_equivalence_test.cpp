@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GsfSupport.h"
+#include "RandomSheet.h"
 #include "WorkbookContents.h"
 #include "XlsxBuilder.h"
 #include "XlsxSheet.h"
@@ -129,9 +130,9 @@ TEST(XlsxSheetEquivalence, FixtureSheetsAndSeedsReadAlike) {
 // does not know, prefixes bound and unbound, sparse rows.  A plain sheet
 // has only the forms a program writes a big sheet of values in, which the
 // reader scans without its XML parser.
-class SheetMaker {
+class SheetMaker : private Dice {
  public:
-  SheetMaker(uint32_t seed, bool plain) : random_(seed), plain_(plain) {}
+  SheetMaker(uint32_t seed, bool plain) : Dice(seed), plain_(plain) {}
 
   std::string Sheet(int rows) {
     const bool prefixedData = !plain_ && Chance(4);
@@ -160,20 +161,6 @@ class SheetMaker {
   }
 
  private:
-  uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random_); }
-  bool Chance(uint32_t oneIn) { return Below(oneIn) == 0; }
-  std::string Pick(std::initializer_list<const char*> options) {
-    return *(options.begin() + Below(uint32_t(options.size())));
-  }
-
-  static std::string Column(uint32_t col) {
-    std::string letters;
-    for (uint32_t n = col; n > 0; n = (n - 1) / 26) {
-      letters.insert(letters.begin(), char('A' + (n - 1) % 26));
-    }
-    return letters;
-  }
-
   std::string Number() {
     switch (Below(8)) {
       case 0:
@@ -210,7 +197,7 @@ class SheetMaker {
     if (plain_) return PlainCell(row, col, type);
     std::string xml = Pick({"<c", "<c", "<c", "<x:c"});
     const bool prefixed = xml == "<x:c";
-    if (!Chance(5)) xml += " r=\"" + Column(col) + std::to_string(row) + "\"";
+    if (!Chance(5)) xml += " r=\"" + ColumnLetters(col) + std::to_string(row) + "\"";
     if (Chance(7)) xml += " s=\"1\"";
     if (!type.empty()) xml += " t=\"" + type + "\"";
     const std::string close = prefixed ? "</x:c>" : "</c>";
@@ -250,14 +237,13 @@ class SheetMaker {
                    "<c t=\"str\"><v>x</v>y</c>", "<x:c><v>3</v></x:c>"});
     }
     std::string xml = "<c";
-    if (!Chance(5)) xml += " r=\"" + Column(col) + std::to_string(row) + "\"";
+    if (!Chance(5)) xml += " r=\"" + ColumnLetters(col) + std::to_string(row) + "\"";
     if (Chance(7)) xml += Pick({" s=\"1\"", " s='2'"});
     if (!type.empty() && type != "inlineStr") xml += " t=\"" + type + "\"";
     if (Chance(6)) return xml + Pick({"/>", " />"});
     return xml + "><v>" + Value(type) + "</v>" + Pick({"</c>", "</c >", "</c>\n"});
   }
 
-  std::mt19937 random_;
   bool plain_;
 };
 

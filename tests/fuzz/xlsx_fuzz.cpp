@@ -7,14 +7,19 @@
 // sheet the old one reads it alike, and where the new one fails the old
 // one fails too.  The old one may fail where the new one does not: it
 // parses a few hundred bytes past the end of the sheet's data, where the
-// new one stops.
+// new one stops.  So is the scanner of a sheet's plain data against its
+// first form.
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "GsfSupport.h"
+#include "SheetBodyScanner.h"
+#include "SheetBodyScannerReference.h"
 #include "XlsxFile.h"
 #include "XlsxSheet.h"
 #include "XlsxSheetReference.h"
@@ -48,6 +53,41 @@ bool SameCells(const SheetData& a, const SheetData& b) {
   return true;
 }
 
+// The scanner of a sheet's plain data against the scanner as it first
+// was, on what follows the input's first "<sheetData>" (or on all of it),
+// fed in pieces of a size the input's first byte picks: both finish with
+// the same cells or both give up.
+template <typename Scanner>
+bool Scan(std::span<const char> data, size_t piece, SheetData& sheet) {
+  sheet.SetSharedStrings({"1", "text"});
+  Scanner scanner(sheet);
+  for (;;) {
+    const std::span<const char> next = data.first(std::min(piece, data.size()));
+    data = data.subspan(next.size());
+    switch (scanner.Scan(next)) {
+      case Scanner::Step::kDone:
+        sheet.Finish();
+        return true;
+      case Scanner::Step::kGaveUp:
+        return false;
+      case Scanner::Step::kMore:
+        break;
+    }
+  }
+}
+
+void ScanBothWays(const uint8_t* bytes, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(bytes), size);
+  const size_t piece = 1 + bytes[0] % 64;
+  if (const size_t at = text.find("<sheetData>"); at != std::string_view::npos) {
+    text.remove_prefix(at + 11);
+  }
+  SheetData fast, first;
+  const bool fastDone = Scan<corvan::automation::SheetBodyScanner>(text, piece, fast);
+  const bool firstDone = Scan<corvan::oracles::SheetBodyScannerReference>(text, piece, first);
+  if (fastDone != firstDone || (fastDone && !SameCells(fast, first))) __builtin_trap();
+}
+
 GPtr<GsfInput> Part(const uint8_t* data, size_t size) {
   return GPtr<GsfInput>(gsf_input_memory_new(data, gsf_off_t(size), FALSE));
 }
@@ -79,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const WorkbookFileError&) {
   }
   if (oracleRead && (!read || !SameCells(sheet, oracle))) __builtin_trap();
+  ScanBothWays(data, size);
   try {
     SheetData strings;
     corvan::automation::ReadSharedStrings(Part(data, size).get(), strings);

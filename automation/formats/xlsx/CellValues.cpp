@@ -23,6 +23,7 @@ bool ParseNumber(std::string_view s, double& out) {
     s.remove_prefix(1);
     if (!s.empty() && s.front() == '-') return false;
   }
+  if (ReadPlainDecimal(s, out)) return true;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
@@ -54,6 +55,14 @@ bool ErrorNumber(std::string_view text, uint32_t& number) {
 }
 
 }  // namespace
+
+bool ReadPlainDecimal(std::string_view s, double& out) {
+  const char* p = s.data();
+  double value = 0;
+  if (!ReadPlainDecimalAt(p, s.data() + s.size(), value) || p != s.data() + s.size()) return false;
+  out = value;
+  return true;
+}
 
 bool ParseCellReference(std::string_view ref, uint32_t& row, uint32_t& col) {
   size_t i = 0;
@@ -132,6 +141,13 @@ void CellPlacement::StartCell(uint32_t col, bool placed) {
 
 void StoreCell(SheetData& sheet, uint32_t row, uint32_t col, CellXml& cell) {
   const std::string_view type = cell.type.empty() ? std::string_view("n") : cell.type;
+  // A number in the plainest form first: no blanks to trim, no sign to
+  // take off, so ParseNumber would read it the same way.
+  double plain = 0;
+  if (cell.hasValue && type == "n" && ReadPlainDecimal(cell.value, plain)) {
+    sheet.AddNumber(row, col, plain);
+    return;
+  }
   const std::string_view value = cell.value;
   if (type == "inlineStr") {
     if (cell.hasInline) {

@@ -18,6 +18,51 @@ class XmlPartReader;
 // marks and references outside an .xlsx sheet are refused.
 bool ParseCellReference(std::string_view ref, uint32_t& row, uint32_t& col);
 
+// A decimal of the plainest form (an optional '-', digits, then perhaps a
+// point and more digits) read as std::from_chars reads it, without the
+// general reading: a big sheet's values are mostly such numbers.  When its
+// digits, at most nineteen, make an integer of at most 2^53 and at most 22
+// of them follow the point, that integer and the power of ten are both
+// exact doubles, and one division rounds their quotient correctly, as
+// from_chars rounds the decimal.  False, with out untouched, for any other
+// text, which the caller reads the general way.
+bool ReadPlainDecimal(std::string_view s, double& out);
+
+// The same for the decimal at the start of [p, end): on success p is just
+// past it, and whatever follows is the caller's to judge.  Inline, as a
+// sheet's scanner reads most values through it.
+inline bool ReadPlainDecimalAt(const char*& p, const char* end, double& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  // The digits are summed as they come and counted after: nineteen cannot
+  // overflow 64 bits, and a longer run is refused before its sum is used.
+  const char* first = q;
+  uint64_t digits = 0;
+  for (; q < end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
+    digits = digits * 10 + uint64_t(*q - '0');
+  }
+  size_t count = size_t(q - first);
+  if (count == 0 || count > 19) return false;
+  size_t fraction = 0;
+  if (q < end && *q == '.') {
+    const char* after = ++q;
+    for (; q < end && static_cast<unsigned char>(*q - '0') < 10 && q - after < 20; ++q) {
+      digits = digits * 10 + uint64_t(*q - '0');
+    }
+    fraction = size_t(q - after);
+    count += fraction;
+  }
+  if (count > 19 || fraction > 22 || digits > (uint64_t(1) << 53)) return false;
+  const double value = double(digits) / kPowers[fraction];
+  out = negative ? -value : value;
+  p = q;
+  return true;
+}
+
 // Cell text escapes the characters XML cannot hold as "_xHHHH_" (a
 // carriage return is "_x000D_", and an underscore that would start such a
 // form is "_x005F_"); the text a cell holds has them decoded.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -39,6 +40,15 @@ class SheetBodyScanner {
   enum class Where { kData, kRow, kCell, kValue, kCellValued };
   // Scans from p to end, leaving in used how many bytes it has done with.
   Step ScanPart(const char* begin, const char* end, size_t& used);
+  // The quick road: the row and cell tags as a program writes them, each
+  // whole in [p, end): `<row r="7" spans="1:2">`, `</row>`, and a cell with
+  // its value, `<c r="B7" s="1" t="n"><v>1.5</v></c>`, or without one.
+  // Records what the tag-by-tag road would and returns where the tag ends;
+  // null, having changed nothing, at anything else (another attribute's
+  // form, a value with a tab, a reference it does not read at a glance, a
+  // tag cut by end), which the tag-by-tag road then takes.
+  const char* QuickRow(const char* p, const char* end);
+  const char* QuickCell(const char* p, const char* end);
   // The tag between '<' and '>', both excluded.
   bool Tag(const char* p, const char* end, bool& done);
   bool EndTag(std::string_view name, bool& done);
@@ -48,6 +58,14 @@ class SheetBodyScanner {
   SheetData& sheet_;
   Where where_ = Where::kData;
   CellPlacement place_;
+  // The digits of the row number QuickRow read last and the quote after
+  // them, as the first length + 1 bytes of a little-endian word under
+  // mask (0 before any and on other machines), and the number they make.
+  struct RowText {
+    uint64_t bytes = 0, mask = 0;
+    size_t length = 0;
+    uint32_t number = 0;
+  } rowText_;
   uint32_t cellRow_ = 0, cellCol_ = 0;
   std::string type_;
   std::string value_;
