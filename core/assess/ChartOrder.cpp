@@ -17,17 +17,7 @@ namespace {
 constexpr uint32_t kNaNImage = 0xffffffffu;
 constexpr uint32_t kZeroImage = 0x80000000u;
 
-// The x value as an unsigned integer that orders as ChartKeyLess does:
-// numbers ascend with their images, +0 and -0 share one image, and every NaN,
-// whatever its sign and payload, has the largest, above +infinity's.  Equal
-// images are exactly the values ChartKeyLess calls tied, so that a stable
-// sort of the images is a stable sort by ChartKeyLess.
-inline uint32_t KeyImage(float value) {
-  uint32_t bits = std::bit_cast<uint32_t>(value);
-  if ((bits & 0x7fffffffu) > 0x7f800000u) return kNaNImage;
-  if (bits == 0x80000000u) bits = 0;
-  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-}
+inline uint32_t KeyImage(float value) { return ChartKeyImage(value); }
 
 // The one value of an image that stands for one: neither a zero nor a NaN.
 inline float ValueOf(uint32_t image) {

@@ -194,6 +194,8 @@ class TestChart : public QObject {
   void manyPointsDrawAsEveryPoint();
   void sharedDataSetOutlivesTheWindowState();
   void onePairOutOfOrderIsFoundWherever();
+  void unsortedDrawIsTheSortedDraw_data();
+  void unsortedDrawIsTheSortedDraw();
 };
 
 void TestChart::fillHoldsNumPointsPerSeries() {
@@ -833,6 +835,57 @@ void TestChart::onePairOutOfOrderIsFoundWherever() {
     chart.ShowFit(drawn.fit, nullptr);
     QVERIFY2(chart.SeriesYuan->X(at - 1) == at - 1 && chart.SeriesYuan->X(at) == at,
              qPrintable(QString("pair at %1 left out of order").arg(at)));
+  }
+}
+
+void TestChart::unsortedDrawIsTheSortedDraw_data() {
+  QTest::addColumn<QString>("kind");
+  for (const char* kind : {"ascending", "shuffled", "shuffled with equal x and zeros",
+                           "shuffled with a NaN y", "shuffled with a NaN x"})
+    QTest::newRow(kind) << QString(kind);
+}
+
+// A chart of many points draws them from data-set order, without putting
+// them in chart order, until a reader asks for a point by its place; then
+// from chart order.  Both draw the same pixels and metafile records, in
+// both views.
+void TestChart::unsortedDrawIsTheSortedDraw() {
+  QFETCH(QString, kind);
+  const int points = 150000;
+  std::vector<float> x(points), y(points);
+  for (int i = 0; i < points; ++i) {
+    x[i] = float(i) / 1000 - 20;
+    if (kind.contains("equal x")) x[i] = float(i / 50) / 20 - 20;
+  }
+  if (kind.startsWith("shuffled")) {
+    for (int i = points - 1; i > 0; --i) std::swap(x[i], x[(i * 7919L + 13) % i]);
+  }
+  for (int i = 0; i < points; ++i) {
+    y[i] = std::sin(x[i] / 4) * 10 + float((i * 7919) % 101) / 25;
+    if (kind.contains("zeros") && i % 7 == 0) y[i] = i % 2 ? 0.0f : -0.0f;
+  }
+  if (kind.contains("NaN y")) y[points / 3] = NAN;
+  if (kind.contains("NaN x")) x[points / 3] = NAN;
+  const Drawn drawn(x, y, {0.5f, 0.1f, -0.002f});
+  Window unsorted, sorted;
+  unsorted.chart->ShowFit(drawn.fit, unsorted.yuan.Menu);
+  sorted.chart->ShowFit(drawn.fit, sorted.yuan.Menu);
+  for (ChartSeries* s :
+       {sorted.chart->SeriesYuan, sorted.chart->SeriesNiHe, sorted.chart->SeriesPianCha})
+    QVERIFY(std::isfinite(s->X(0)));  // asks for chart order
+  QTemporaryDir dir;
+  for (const QString view : {"measured", "residuals"}) {
+    if (view == "residuals") {
+      unsorted.yuan.N2->trigger();
+      sorted.yuan.N2->trigger();
+    }
+    const QString a = dir.filePath("unsorted-" + view), b = dir.filePath("sorted-" + view);
+    Save(*unsorted.chart, a + ".png");
+    Save(*sorted.chart, b + ".png");
+    QCOMPARE(QImage(a + ".png"), QImage(b + ".png"));
+    Save(*unsorted.chart, a + ".wmf");
+    Save(*sorted.chart, b + ".wmf");
+    QVERIFY2(FileBytes(a + ".wmf") == FileBytes(b + ".wmf"), qPrintable(view));
   }
 }
 
