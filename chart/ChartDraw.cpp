@@ -127,11 +127,29 @@ TChartDraw::TChartDraw(QWidget* parent)
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const corvan::FitAssessment& fit = drawn.Fit;
   const int32_t count = std::max(drawn.NumPoints, 0);
-  Q_ASSERT(fit.Fitted.size() >= size_t(count));
-  Q_ASSERT(fit.Residuals.size() >= size_t(count));
   const auto order = std::make_shared<LazyChartOrder>(
       drawn.Points ? ChartKeys(drawn.Points, drawn.X, size_t(count))
                    : ChartKeys(Copy<float>(drawn.X, count)));
+  if (fit.Fitted.size() < size_t(count) && drawn.Kind == corvan::FitKind::Polynomial &&
+      !drawn.Coef.empty()) {
+    ShowFormedFit(drawn, order);
+  } else {
+    ShowHeldFit(drawn, order);
+  }
+  SetFooterText(QString::fromStdString(fit.FooterText));
+  EnterView(false);
+  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})
+    series->SetMarksVisible(false);
+  SetPopupMenu(popupYuan);
+}
+
+// The assessment's columns, shared.
+void TChartDraw::ShowHeldFit(const corvan::DrawnFit& drawn,
+                             const std::shared_ptr<LazyChartOrder>& order) {
+  const corvan::FitAssessment& fit = drawn.Fit;
+  const int32_t count = int32_t(order->Size());
+  Q_ASSERT(fit.Fitted.size() >= size_t(count));
+  Q_ASSERT(fit.Residuals.size() >= size_t(count));
   // A column of the assessment's own storage when it holds exactly the
   // points, else a copy of their part.
   const auto exact = [&](const auto& part) {
@@ -156,11 +174,33 @@ void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   SeriesYuan->SetColumns(order, ChartValues(measured), kRed);
   SeriesNiHe->SetColumns(order, fitted, kBlue);
   SeriesPianCha->SetColumns(order, residuals, kFuchsia);
-  SetFooterText(QString::fromStdString(fit.FooterText));
-  EnterView(false);
-  for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})
-    series->SetMarksVisible(false);
-  SetPopupMenu(popupYuan);
+}
+
+// Without the assessment's columns (a draw that asked for the judgement
+// alone) a polynomial's fitted values and residuals are formed again from x
+// and y whenever the chart reads them, and the measured values are y
+// itself: the chart holds nothing the size of the data set.
+void TChartDraw::ShowFormedFit(const corvan::DrawnFit& drawn,
+                               const std::shared_ptr<LazyChartOrder>& order) {
+  const size_t n = order->Size();
+  const std::shared_ptr<const void> owner =
+      drawn.Points ? std::shared_ptr<const void>(drawn.Points)
+                   : std::shared_ptr<const void>(Copy<float>(drawn.Y, int32_t(n)));
+  const float* y = drawn.Points ? drawn.Y : static_cast<const Column<float>*>(owner.get())->data();
+  const auto formed = [&](SeriesValues::Formed::What what) {
+    auto p = std::make_shared<SeriesValues::Formed>();
+    p->what = what;
+    p->owner = owner;
+    p->x = order->DataKeys().data();
+    p->y = y;
+    p->coef = drawn.Coef;
+    p->n = n;
+    return SeriesValues(std::shared_ptr<const SeriesValues::Formed>(std::move(p)));
+  };
+  using What = SeriesValues::Formed::What;
+  SeriesYuan->SetColumns(order, formed(What::Measured), kRed);
+  SeriesNiHe->SetColumns(order, formed(What::Fitted), kBlue);
+  SeriesPianCha->SetColumns(order, formed(What::Residuals), kFuchsia);
 }
 
 void TChartDraw::ShowMeasuredView(QMenu* popupYuan) {

@@ -78,7 +78,7 @@ double ChartSeries::MarkReach() const {
 void ChartSeries::Clear() {
   mDataContainer->clear();
   order_.reset();
-  dataY_ = ChartValues();
+  dataY_ = SeriesValues();
   columnX_.reset();
   columnY_ = ChartValues();
   valueRangeKnown_ = false;
@@ -121,7 +121,7 @@ void ChartSeries::Reserve(int count) {
   mDataContainer->set(points, true);
 }
 
-void ChartSeries::SetColumns(std::shared_ptr<LazyChartOrder> order, ChartValues y,
+void ChartSeries::SetColumns(std::shared_ptr<LazyChartOrder> order, SeriesValues y,
                              const QColor& colour) {
   Clear();
   if (!order || order->Size() == 0) return;
@@ -142,7 +142,7 @@ void ChartSeries::ColumnsToContainer() {
   QVector<QCPGraphData> points(Size());
   for (int i = 0; i < points.size(); ++i) points[i] = QCPGraphData(KeyAt(i), ValueAt(i));
   order_.reset();
-  dataY_ = ChartValues();
+  dataY_ = SeriesValues();
   columnX_.reset();
   columnY_ = ChartValues();
   mDataContainer->set(points, true);
@@ -272,10 +272,10 @@ bool ChartSeries::FiniteValueRange(QCPRange& range) const {
           s.highPlace = place;
         }
       };
-      dataY_.Visit([&](const auto& valueAt) {
-        corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-          Span& s = spans[part];
-          for (size_t i = begin; i < end; ++i) {
+      corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+        Span& s = spans[part];
+        dataY_.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
+          for (size_t i = from; i < to; ++i) {
             const double value = valueAt(i);
             if (!std::isfinite(value) || !std::isfinite(x[i])) continue;
             // A place is looked at only between equal values.
@@ -430,9 +430,13 @@ void ChartSeries::DrawMarkers(QCPPainter* painter) {
 // them apart: the line needs only the first, lowest, highest and last point
 // of each pixel column, the markers one point per pixel they cover, and the
 // container holds those, drawn without the library's own sampling.  Those
-// are found from the columns in data-set order where that can be done
-// (ColumnSummary.h), and from the columns in chart order otherwise.
+// are found from the columns in chart order when the points stand in it
+// or have been put in it, and otherwise from data-set order where that can
+// be done (ColumnSummary.h).
 void ChartSeries::DrawColumns(QCPPainter* painter) {
+  // Points already in chart order are read in it, at no cost while their
+  // values are held.
+  if (!columnX_ && dataY_.IsHeld() && order_->Ordered()) InChartOrder();
   if (!columnX_ && DrawUnordered(painter)) return;
   const auto [begin, end] = VisibleBounds();
   if (begin == end) return;

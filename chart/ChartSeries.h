@@ -59,7 +59,7 @@ class ChartSeries : public QCPGraph {
   // themselves, which other series may share, and puts them in chart order
   // only when a reader asks for a point by its place (or the drawing cannot
   // do without), through order, which the series of a chart share.
-  void SetColumns(std::shared_ptr<LazyChartOrder> order, ChartValues y, const QColor& colour);
+  void SetColumns(std::shared_ptr<LazyChartOrder> order, SeriesValues y, const QColor& colour);
   // Whether x before y in the held order, which is chart order
   // (ChartOrder.h) with equal keys kept as they came.
   static bool KeyLess(double x, double y);
@@ -157,7 +157,7 @@ class ChartSeries : public QCPGraph {
   // data-set order (order_, dataY_) and, once asked for, in chart order
   // (columnX_, columnY_).
   std::shared_ptr<LazyChartOrder> order_;
-  ChartValues dataY_;
+  SeriesValues dataY_;
   mutable ChartKeys columnX_;
   mutable ChartValues columnY_;
 };

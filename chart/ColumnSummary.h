@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "ChartColumns.h"
+#include "SeriesValues.h"
 
 // The first index in [low, high) for which before(index) is false, where
 // before holds for a leading part of the range.  It probes the indices that
@@ -76,11 +77,11 @@ QVector<QCPGraphData> MarkerSummaryInOrder(const float* x, const ChartValues& y,
 // lies in the pixel columns of keys keyLow .. keyHigh.  Nothing when a value
 // is not finite: such a point breaks the line at its place in chart order,
 // which a pass in data-set order does not know.
-std::optional<QVector<QCPGraphData>> LineSummaryUnordered(const float* x, const ChartValues& y,
+std::optional<QVector<QCPGraphData>> LineSummaryUnordered(const float* x, const SeriesValues& y,
                                                           size_t n, double keyLow,
                                                           double keyHigh, const LineScale& scale);
 
 // What MarkerSummaryInOrder gives for all the points in chart order, from
 // the n points in data-set order, every x finite.
-QVector<QCPGraphData> MarkerSummaryUnordered(const float* x, const ChartValues& y, size_t n,
+QVector<QCPGraphData> MarkerSummaryUnordered(const float* x, const SeriesValues& y, size_t n,
                                              const MarkerScale& scale);

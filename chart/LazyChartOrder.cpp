@@ -70,9 +70,14 @@ const LazyChartOrder::KeySpan& LazyChartOrder::Span() {
   return span_;
 }
 
+bool LazyChartOrder::Ordered() {
+  if (ordered_ < 0) ordered_ = corvan::InChartOrder(x_.data(), int32_t(x_.size())) ? 1 : 0;
+  return ordered_ == 1;
+}
+
 void LazyChartOrder::Sort() {
   if (sorted_) return;
-  sort_ = corvan::SortForChart(x_.data(), int32_t(x_.size()));
+  if (!Ordered()) sort_ = corvan::SortForChart(x_.data(), int32_t(x_.size()));
   sortedX_ = sort_.x ? ChartKeys(sort_.x, sort_.x.get(), x_.size()) : x_;
   sorted_ = true;
 }
@@ -85,10 +90,11 @@ const ChartKeys& LazyChartOrder::Keys() {
 // The first single columns put in order go into the sort's scratch, memory
 // already touched.
 template <class Column>
-std::shared_ptr<const Column> LazyChartOrder::Gathered(const std::shared_ptr<const Column>& part) {
+std::shared_ptr<const Column> LazyChartOrder::Gathered(const std::shared_ptr<const Column>& part,
+                                                       bool remember) {
   if (!part) return part;
   for (const auto& [source, copy] : gathered_) {
-    if (source == part.get()) return std::static_pointer_cast<const Column>(copy);
+    if (remember && source == part.get()) return std::static_pointer_cast<const Column>(copy);
   }
   using T = typename Column::value_type;
   std::shared_ptr<Column> room;
@@ -96,16 +102,17 @@ std::shared_ptr<const Column> LazyChartOrder::Gathered(const std::shared_ptr<con
     if (sparesUsed_ < std::size(sort_.spare)) room = std::move(sort_.spare[sparesUsed_++]);
   }
   std::shared_ptr<const Column> copy = Gather<T>(*part, sort_.order.get(), x_.size(), room);
-  gathered_.emplace_back(part.get(), copy);
+  if (remember) gathered_.emplace_back(part.get(), copy);
   return copy;
 }
 
-ChartValues LazyChartOrder::InOrder(const ChartValues& column) {
+ChartValues LazyChartOrder::InOrder(const ChartValues& column, bool remember) {
   Sort();
   if (!sort_.order) return column;
-  if (column.DoublesPart()) return ChartValues(Gathered(column.DoublesPart()));
+  if (column.DoublesPart()) return ChartValues(Gathered(column.DoublesPart(), remember));
   if (column.Subtrahend())
-    return ChartValues(Gathered(column.SinglesPart()), Gathered(column.Subtrahend()));
-  if (column.SinglesPart()) return ChartValues(Gathered(column.SinglesPart()));
+    return ChartValues(Gathered(column.SinglesPart(), remember),
+                       Gathered(column.Subtrahend(), remember));
+  if (column.SinglesPart()) return ChartValues(Gathered(column.SinglesPart(), remember));
   return column;
 }

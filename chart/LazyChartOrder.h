@@ -13,6 +13,7 @@
 
 #include "ChartColumns.h"
 #include "ChartOrder.h"
+#include "SeriesValues.h"
 
 class LazyChartOrder {
  public:
@@ -31,22 +32,32 @@ class LazyChartOrder {
   };
   const KeySpan& Span();
 
+  // Whether the points stand in chart order already; asked once, and then
+  // Keys and InOrder cost nothing.
+  bool Ordered();
   // x in chart order: the data set's own column when the points stand in
   // it already, else a copy.
   const ChartKeys& Keys();
   // column (in data-set order) in chart order: the column itself when the
   // points stand in it already, else a copy, made once for each storage
   // however many series ask for it.
-  ChartValues InOrder(const ChartValues& column);
+  ChartValues InOrder(const ChartValues& column) { return InOrder(column, true); }
+  // Values formed again are put in order each time: their storage is made
+  // for the one call, and another may take its address.
+  ChartValues InOrder(const SeriesValues& values) {
+    return InOrder(values.Held(), values.IsHeld());
+  }
 
  private:
   void Sort();
+  ChartValues InOrder(const ChartValues& column, bool remember);
   template <class Column>
-  std::shared_ptr<const Column> Gathered(const std::shared_ptr<const Column>& part);
+  std::shared_ptr<const Column> Gathered(const std::shared_ptr<const Column>& part, bool remember);
 
   ChartKeys x_;
   bool spanKnown_ = false;
   KeySpan span_;
+  int ordered_ = -1;  // unknown
   bool sorted_ = false;
   corvan::ChartSort sort_;
   ChartKeys sortedX_;

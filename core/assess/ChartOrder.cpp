@@ -118,7 +118,7 @@ std::shared_ptr<Column<T>> MakeColumn(size_t n) {
 // points in place of the n log n comparisons of a merge sort, each on every
 // core.  x in chart order comes from the images, not from reading the data
 // set in that order, which would wait on memory at every point.
-ChartSort SortForChart(const float* x, int32_t count) {
+bool InChartOrder(const float* x, int32_t count) {
   const size_t n = size_t(std::max(count, 0));
   const size_t parts = ThreadsFor(n, size_t{1} << 16);
   std::vector<char> ordered(parts);
@@ -127,7 +127,13 @@ ChartSort SortForChart(const float* x, int32_t count) {
     while (i < end && !ChartKeyLess(x[i], x[i - 1])) ++i;
     ordered[part] = i >= end;
   });
-  if (std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; })) return {};
+  return std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; });
+}
+
+ChartSort SortForChart(const float* x, int32_t count) {
+  if (InChartOrder(x, count)) return {};
+  const size_t n = size_t(std::max(count, 0));
+  const size_t parts = ThreadsFor(n, size_t{1} << 16);
 
   const auto xColumn = MakeColumn<float>(n);
   const auto orderColumn = MakeColumn<int32_t>(n);

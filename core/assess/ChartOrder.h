@@ -52,6 +52,10 @@ struct ChartSort {
   std::shared_ptr<SingleColumn> spare[2];
 };
 
+// Whether the count points stand in chart order already, asked with a part
+// of the points on each core.
+bool InChartOrder(const float* x, int32_t count);
+
 // Sorts the count points into chart order.  Whether they stand in it
 // already is asked with a part of the points on each core; when they do
 // not, the sort takes a few passes over the points and, for a while, 16

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "Assessment.h"
 #include "ChartOrderReference.h"
 #include "ColumnSummary.h"
 
@@ -115,6 +116,7 @@ class TestColumnSummary : public QObject {
   void unorderedMatchesInOrder_data();
   void unorderedMatchesInOrder();
   void lineOutsideItsColumnsGivesWay();
+  void formedValuesAreTheAssessments();
 };
 
 void TestColumnSummary::unorderedMatchesInOrder_data() {
@@ -181,6 +183,60 @@ void TestColumnSummary::lineOutsideItsColumnsGivesWay() {
   const ChartValues y(ColumnOf({1, 2, 3, 4}));
   QVERIFY(!LineSummaryUnordered(x.data(), y, x.size(), 1, 3, LineScale{0, 10}));
   QVERIFY(LineSummaryUnordered(x.data(), y, x.size(), 1, 50, LineScale{0, 10}));
+}
+
+// The values a chart forms again from the coefficients are the
+// assessment's, bit for bit, read one at a time or in blocks: on random x,
+// edge values (zeros, denormals, infinities, NaN) and the degrees the
+// fitted routes treat apart.
+void TestColumnSummary::formedValuesAreTheAssessments() {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const size_t n = 20000;
+  std::vector<float> x(n), y(n);
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = unit(random) * 50;
+    y[i] = unit(random) * 1000;
+  }
+  const float edges[] = {0.0f, -0.0f, 1e-40f, -1e-40f, INFINITY, -INFINITY, NAN, 3e38f, 1.0f};
+  for (size_t k = 0; k < std::size(edges); ++k) {
+    x[k] = edges[k];
+    y[n - 1 - k] = edges[k];
+  }
+  for (int degree : {1, 2, 5, 9}) {
+    std::vector<float> coef(size_t(degree) + 1);
+    for (float& c : coef) c = unit(random) * std::pow(10.0f, -float(&c - coef.data()));
+    const corvan::FitAssessment a = corvan::AssessFit(x.data(), y.data(), int32_t(n),
+                                                      corvan::FitKind::Polynomial, coef.data(),
+                                                      degree);
+    using What = SeriesValues::Formed::What;
+    for (What what : {What::Measured, What::Fitted, What::Residuals}) {
+      auto f = std::make_shared<SeriesValues::Formed>();
+      f->what = what;
+      f->x = x.data();
+      f->y = y.data();
+      f->coef = coef;
+      f->n = n;
+      const SeriesValues formed{std::shared_ptr<const SeriesValues::Formed>(f)};
+      const auto expected = [&](size_t i) {
+        return what == What::Measured ? double(y[i])
+               : what == What::Fitted ? a.Fitted[i]
+                                      : a.Residuals[i];
+      };
+      std::vector<double> blocks(n);
+      formed.Blocks(0, n, [&](size_t from, size_t to, const auto& valueAt) {
+        for (size_t i = from; i < to; ++i) blocks[i] = valueAt(i);
+      });
+      const ChartValues held = formed.Held();
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t want = std::bit_cast<uint64_t>(expected(i));
+        QVERIFY2(std::bit_cast<uint64_t>(formed.At(i)) == want,
+                 qPrintable(QString("degree %1, point %2").arg(degree).arg(i)));
+        QCOMPARE(std::bit_cast<uint64_t>(blocks[i]), want);
+        QCOMPARE(std::bit_cast<uint64_t>(held[i]), want);
+      }
+    }
+  }
 }
 
 QTEST_MAIN(TestColumnSummary)
