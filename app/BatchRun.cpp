@@ -167,10 +167,13 @@ int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const st
   request.fit = options.mode != BatchOptions::Mode::Points;
   request.kind =
       options.mode == BatchOptions::Mode::PowerLaw ? FitKind::PowerLaw : FitKind::Polynomial;
-  // Only the footer is wanted: a chart forms a polynomial's values again
-  // as it draws them, which for 10^8 points saves more memory than the data
-  // set's half.
-  request.columns = AssessedColumns::Drop;
+  // Without a chart only the footer is wanted.  A chart draws fastest from
+  // the assessment's columns, 8 bytes a point; beyond 2^24 points (128 MiB
+  // of them) it forms a polynomial's values again as it reads them
+  // instead, which for 10^8 points saves more memory than the data set's
+  // half, for a polynomial per point and pass.
+  request.columns = options.chartFile.empty() ? AssessedColumns::Drop : AssessedColumns::Keep;
+  request.keepColumnsUpTo = int32_t{1} << 24;
   FileFit fit = FitDataFile(state, host, &workbooks, loader, options.dataPaths[index], request);
   if (fit.Failure == FileFailure::None && !request.fit) {
     PrintPoints(state);

@@ -77,7 +77,9 @@ FileFit FitDataFile(WindowState& state, UiHost& outer, WorkbookReader* xls, Solv
     // data it cannot use.
     if (fit != CommandOutcome::Done) return Failed(FileFailure::Data, host.last);
     result.ResultFile = state.OpenDir + ResultFileName(state.DataFileName);
-    result.Drawn = RunDrawCommand(state, host, request.columns);
+    result.Drawn = RunDrawCommand(
+        state, host,
+        state.NumPoints <= request.keepColumnsUpTo ? request.columns : AssessedColumns::Drop);
     if (request.kind == FitKind::Polynomial) {
       result.Rounding =
           JudgeCoefficientRounding(state.Data->X(), state.Data->Y(), state.NumPoints,
