@@ -60,24 +60,25 @@ void PrintPoints(const WindowState& state) {
 }
 
 // Whether the machine can give what the chart of drawn takes; when not,
-// message says so, in numbers.  The chart draws from data-set order and
-// holds nothing the size of the data set (a polynomial's values are formed
-// again as it reads them) when every x and every value it draws is finite:
-// a finite sum of squares says the latter, as a residual that is not
-// finite, or a y or fitted value behind one, would make it so.  Otherwise
-// it may put the points in chart order, and a polynomial's values are held
-// for that; whether the points stand in it already is asked only when that
-// would not fit: it takes a pass.
+// message says so, in numbers.  The chart draws from data-set order,
+// holding nothing the size of the data set beyond what the assessment
+// handed it, when every x and every value it draws is finite: a finite sum
+// of squares says the latter, as a residual that is not finite, or a y or
+// fitted value behind one, would make it so.  Otherwise it may put the
+// points in chart order, and hold for that a polynomial's values that it
+// would form again.  Each of those questions takes a pass, so each is asked
+// only when the answer before it would not fit.
 bool RoomForChart(const BatchOptions& options, const DrawnFit& drawn, std::string& message) {
   const float* x = drawn.X;
   const int32_t n = std::max(drawn.NumPoints, 0);
   const bool doubles = drawn.Kind == FitKind::PowerLaw;
   const uint64_t formed = drawn.Fit.Fitted.size() < size_t(n) ? 8 * uint64_t(n) : 0;
   const uint64_t available = AvailableMemory();
+  uint64_t need = ChartMemoryNeed(n, false, doubles) + formed;
+  if (need <= available) return true;
   const bool unsorted = std::isfinite(drawn.Fit.SumSquares) &&
                         std::all_of(x, x + n, [](float v) { return std::isfinite(v); });
-  uint64_t need = ChartMemoryNeed(n, unsorted, doubles) + (unsorted ? 0 : formed);
-  if (need <= available) return true;
+  if (unsorted && ChartMemoryNeed(n, true, doubles) <= available) return true;
   const bool inOrder =
       std::is_sorted(x, x + n, [](float a, float b) { return ChartKeyLess(a, b); });
   need = ChartMemoryNeed(n, inOrder, doubles) + formed;

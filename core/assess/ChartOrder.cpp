@@ -114,10 +114,6 @@ std::shared_ptr<Column<T>> MakeColumn(size_t n) {
 
 }  // namespace
 
-// An LSD radix sort of the images with their indices: three passes over the
-// points in place of the n log n comparisons of a merge sort, each on every
-// core.  x in chart order comes from the images, not from reading the data
-// set in that order, which would wait on memory at every point.
 bool InChartOrder(const float* x, int32_t count) {
   const size_t n = size_t(std::max(count, 0));
   const size_t parts = ThreadsFor(n, size_t{1} << 16);
@@ -130,6 +126,10 @@ bool InChartOrder(const float* x, int32_t count) {
   return std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; });
 }
 
+// An LSD radix sort of the images with their indices: three passes over the
+// points in place of the n log n comparisons of a merge sort, each on every
+// core.  x in chart order comes from the images, not from reading the data
+// set in that order, which would wait on memory at every point.
 ChartSort SortForChart(const float* x, int32_t count) {
   if (InChartOrder(x, count)) return {};
   const size_t n = size_t(std::max(count, 0));
