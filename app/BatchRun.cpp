@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -59,18 +60,28 @@ void PrintPoints(const WindowState& state) {
 }
 
 // Whether the machine can give what the chart of drawn takes; when not,
-// message says so, in numbers.  Whether the points stand in chart order
-// is asked only when the chart would not fit out of order: it takes a pass.
+// message says so, in numbers.  The chart draws from data-set order,
+// holding nothing the size of the data set beyond what the assessment
+// handed it, when every x and every value it draws is finite: a finite sum
+// of squares says the latter, as a residual that is not finite, or a y or
+// fitted value behind one, would make it so.  Otherwise it may put the
+// points in chart order, and hold for that a polynomial's values that it
+// would form again.  Each of those questions takes a pass, so each is asked
+// only when the answer before it would not fit.
 bool RoomForChart(const BatchOptions& options, const DrawnFit& drawn, std::string& message) {
-  const bool doubles = !drawn.Fit.Fitted.SinglesPart();
-  const uint64_t available = AvailableMemory();
-  uint64_t need = ChartMemoryNeed(drawn.NumPoints, false, doubles);
-  if (need <= available) return true;
   const float* x = drawn.X;
   const int32_t n = std::max(drawn.NumPoints, 0);
+  const bool doubles = drawn.Kind == FitKind::PowerLaw;
+  const uint64_t formed = drawn.Fit.Fitted.size() < size_t(n) ? 8 * uint64_t(n) : 0;
+  const uint64_t available = AvailableMemory();
+  uint64_t need = ChartMemoryNeed(n, false, doubles) + formed;
+  if (need <= available) return true;
+  const bool unsorted = std::isfinite(drawn.Fit.SumSquares) &&
+                        std::all_of(x, x + n, [](float v) { return std::isfinite(v); });
+  if (unsorted && ChartMemoryNeed(n, true, doubles) <= available) return true;
   const bool inOrder =
       std::is_sorted(x, x + n, [](float a, float b) { return ChartKeyLess(a, b); });
-  need = ChartMemoryNeed(drawn.NumPoints, inOrder, doubles);
+  need = ChartMemoryNeed(n, inOrder, doubles) + formed;
   if (need <= available) return true;
   const auto mib = [](uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
   message = options.chartFile + ": the chart of " + std::to_string(drawn.NumPoints) +
@@ -157,8 +168,13 @@ int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const st
   request.fit = options.mode != BatchOptions::Mode::Points;
   request.kind =
       options.mode == BatchOptions::Mode::PowerLaw ? FitKind::PowerLaw : FitKind::Polynomial;
-  // Without a chart only the footer is wanted.
+  // Without a chart only the footer is wanted.  A chart draws fastest from
+  // the assessment's columns, 8 bytes a point; beyond 2^24 points (128 MiB
+  // of them) it forms a polynomial's values again as it reads them
+  // instead, which for 10^8 points saves more memory than the data set's
+  // half, for a polynomial per point and pass.
   request.columns = options.chartFile.empty() ? AssessedColumns::Drop : AssessedColumns::Keep;
+  request.keepColumnsUpTo = int32_t{1} << 24;
   FileFit fit = FitDataFile(state, host, &workbooks, loader, options.dataPaths[index], request);
   if (fit.Failure == FileFailure::None && !request.fit) {
     PrintPoints(state);

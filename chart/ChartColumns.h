@@ -13,10 +13,10 @@
 using ChartValues = corvan::ValueColumn;
 
 // The x column of the series: size values that stay alive as long as any
-// copy of the column does.  It is the data set's own column when its points
-// already stand in chart order, so that a chart of millions of points
-// neither copies them nor touches fresh memory; otherwise a copy in that
-// order.
+// copy of the column does.  In data-set order it is the data set's own
+// column, so that a chart of millions of points neither copies them nor
+// touches fresh memory; in chart order it is that same column when the
+// points already stand in it, and otherwise a copy in that order.
 class ChartKeys {
  public:
   ChartKeys() = default;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "ChartOrder.h"
 #include "ChartTicker.h"
 #include "InParts.h"
 #include "InfoBackground.h"
@@ -66,26 +65,16 @@ void StyleSeries(ChartSeries* series, const QColor& colour, bool line, int arrow
 template <class T>
 using Column = std::vector<T, corvan::DefaultInitAllocator<T>>;
 
-// values[i] for the count points, in the order SortForChart gave (order
-// null: as they stand), written into room when it is given (count values)
-// and into a new column otherwise.  Out of order each value is a read from
-// anywhere in the column, which waits on memory: a part of the points on
-// each core.
+// The first count values of a column, on every core.
 template <class T, class Values>
-std::shared_ptr<Column<T>> Gather(const Values& values, const int32_t* order, int32_t count,
-                                  std::shared_ptr<Column<T>> room = nullptr) {
+std::shared_ptr<Column<T>> Copy(const Values& values, int32_t count) {
   const size_t n = size_t(count);
-  if (!room) room = std::make_shared<Column<T>>(n);
-  Q_ASSERT(room->size() == n);
-  T* out = room->data();
+  auto copy = std::make_shared<Column<T>>(n);
+  T* out = copy->data();
   corvan::InParts(n, corvan::ThreadsFor(n, size_t{1} << 16), [&](size_t, size_t begin, size_t end) {
-    if (!order) {
-      for (size_t k = begin; k < end; ++k) out[k] = values[k];
-    } else {
-      for (size_t k = begin; k < end; ++k) out[k] = values[size_t(order[k])];
-    }
+    for (size_t k = begin; k < end; ++k) out[k] = values[k];
   });
-  return room;
+  return copy;
 }
 
 }  // namespace
@@ -131,59 +120,87 @@ TChartDraw::TChartDraw(QWidget* parent)
 
 // The series hold columns rather than points: for millions of points the
 // work per point of adding them, and 16 bytes per value in each of three
-// series, cost more than the drawing.  When the points already stand in
-// chart order (as measurements mostly do) x is the data set's own column
-// and the measured, fitted and residual columns the assessment's own;
-// otherwise each is a copy in that order, in the same form.
+// series, cost more than the drawing.  They hold them in data-set order, x
+// the data set's own column and the measured, fitted and residual columns
+// the assessment's own, and share one chart order, found only if asked for
+// (LazyChartOrder.h): points out of order are drawn without being sorted.
 void TChartDraw::ShowFit(const corvan::DrawnFit& drawn, QMenu* popupYuan) {
   const corvan::FitAssessment& fit = drawn.Fit;
   const int32_t count = std::max(drawn.NumPoints, 0);
-  Q_ASSERT(fit.Fitted.size() >= size_t(count));
-  Q_ASSERT(fit.Residuals.size() >= size_t(count));
-  const corvan::ChartSort sorted = corvan::SortForChart(drawn.X, count);
-  const int32_t* order = sorted.order.get();
-  const ChartKeys x = sorted.x       ? ChartKeys(sorted.x, sorted.x.get(), size_t(count))
-                      : drawn.Points ? ChartKeys(drawn.Points, drawn.X, size_t(count))
-                                     : ChartKeys(Gather<float>(drawn.X, order, count));
-  // The first single columns put in order go into the sort's scratch.
-  size_t spares = 0;
-  const auto room = [&](auto value) {
-    using T = decltype(value);
-    std::shared_ptr<Column<T>> column;
-    if constexpr (std::is_same_v<Column<T>, corvan::SingleColumn>) {
-      if (spares < std::size(sorted.spare)) column = sorted.spare[spares++];
-    }
-    return column;
-  };
-  // A column in chart order: the assessment's own storage when no point
-  // moves and it holds exactly the points, else a copy.
-  const auto inOrder = [&](const auto& part) {
-    using T = typename std::decay_t<decltype(*part)>::value_type;
-    using Shared = std::shared_ptr<const Column<T>>;
-    if (!order && part->size() == size_t(count)) return Shared(part);
-    return Shared(Gather<T>(*part, order, count, room(T())));
-  };
-  const ChartValues::Singles measured = fit.Residuals.Subtrahend()
-                                            ? inOrder(fit.Residuals.SinglesPart())
-                                            : Gather<float>(drawn.Y, order, count, room(0.0f));
-  ChartValues fitted, residuals;
-  if (fit.Fitted.SinglesPart()) {
-    const ChartValues::Singles f = inOrder(fit.Fitted.SinglesPart());
-    fitted = ChartValues(f);
-    if (fit.Residuals.Subtrahend()) residuals = ChartValues(measured, f);
-  } else if (fit.Fitted.DoublesPart()) {
-    fitted = ChartValues(inOrder(fit.Fitted.DoublesPart()));
+  const auto order = std::make_shared<LazyChartOrder>(
+      drawn.Points ? ChartKeys(drawn.Points, drawn.X, size_t(count))
+                   : ChartKeys(Copy<float>(drawn.X, count)));
+  if (fit.Fitted.size() < size_t(count) && drawn.Kind == corvan::FitKind::Polynomial &&
+      !drawn.Coef.empty()) {
+    ShowFormedFit(drawn, order);
+  } else {
+    ShowHeldFit(drawn, order);
   }
-  if (residuals.size() != size_t(count) && fit.Residuals.DoublesPart())
-    residuals = ChartValues(inOrder(fit.Residuals.DoublesPart()));
-  SeriesYuan->SetColumns(x, ChartValues(measured), kRed);
-  SeriesNiHe->SetColumns(x, fitted, kBlue);
-  SeriesPianCha->SetColumns(x, residuals, kFuchsia);
   SetFooterText(QString::fromStdString(fit.FooterText));
   EnterView(false);
   for (ChartSeries* series : {SeriesYuan, SeriesNiHe, SeriesPianCha})
     series->SetMarksVisible(false);
   SetPopupMenu(popupYuan);
+}
+
+// The assessment's columns, shared.
+void TChartDraw::ShowHeldFit(const corvan::DrawnFit& drawn,
+                             const std::shared_ptr<LazyChartOrder>& order) {
+  const corvan::FitAssessment& fit = drawn.Fit;
+  const int32_t count = int32_t(order->Size());
+  Q_ASSERT(fit.Fitted.size() >= size_t(count));
+  Q_ASSERT(fit.Residuals.size() >= size_t(count));
+  // A column of the assessment's own storage when it holds exactly the
+  // points, else a copy of their part.
+  const auto exact = [&](const auto& part) {
+    using T = typename std::decay_t<decltype(*part)>::value_type;
+    using Shared = std::shared_ptr<const Column<T>>;
+    if (part->size() == size_t(count)) return Shared(part);
+    return Shared(Copy<T>(*part, count));
+  };
+  const ChartValues::Singles measured = fit.Residuals.Subtrahend()
+                                            ? exact(fit.Residuals.SinglesPart())
+                                            : Copy<float>(drawn.Y, count);
+  ChartValues fitted, residuals;
+  if (fit.Fitted.SinglesPart()) {
+    const ChartValues::Singles f = exact(fit.Fitted.SinglesPart());
+    fitted = ChartValues(f);
+    if (fit.Residuals.Subtrahend()) residuals = ChartValues(measured, f);
+  } else if (fit.Fitted.DoublesPart()) {
+    fitted = ChartValues(exact(fit.Fitted.DoublesPart()));
+  }
+  if (residuals.size() != size_t(count) && fit.Residuals.DoublesPart())
+    residuals = ChartValues(exact(fit.Residuals.DoublesPart()));
+  SeriesYuan->SetColumns(order, ChartValues(measured), kRed);
+  SeriesNiHe->SetColumns(order, fitted, kBlue);
+  SeriesPianCha->SetColumns(order, residuals, kFuchsia);
+}
+
+// Without the assessment's columns (a draw that asked for the judgement
+// alone) a polynomial's fitted values and residuals are formed again from x
+// and y whenever the chart reads them, and the measured values are y
+// itself: the chart holds nothing the size of the data set.
+void TChartDraw::ShowFormedFit(const corvan::DrawnFit& drawn,
+                               const std::shared_ptr<LazyChartOrder>& order) {
+  const size_t n = order->Size();
+  const std::shared_ptr<const void> owner =
+      drawn.Points ? std::shared_ptr<const void>(drawn.Points)
+                   : std::shared_ptr<const void>(Copy<float>(drawn.Y, int32_t(n)));
+  const float* y = drawn.Points ? drawn.Y : static_cast<const Column<float>*>(owner.get())->data();
+  const auto formed = [&](SeriesValues::Formed::What what) {
+    auto p = std::make_shared<SeriesValues::Formed>();
+    p->what = what;
+    p->owner = owner;
+    p->x = order->DataKeys().data();
+    p->y = y;
+    p->coef = drawn.Coef;
+    p->n = n;
+    return SeriesValues(std::shared_ptr<const SeriesValues::Formed>(std::move(p)));
+  };
+  using What = SeriesValues::Formed::What;
+  SeriesYuan->SetColumns(order, formed(What::Measured), kRed);
+  SeriesNiHe->SetColumns(order, formed(What::Fitted), kBlue);
+  SeriesPianCha->SetColumns(order, formed(What::Residuals), kFuchsia);
 }
 
 void TChartDraw::ShowMeasuredView(QMenu* popupYuan) {

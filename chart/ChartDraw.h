@@ -70,6 +70,8 @@ class TChartDraw : public QCustomPlot {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void ShowHeldFit(const corvan::DrawnFit& drawn, const std::shared_ptr<LazyChartOrder>& order);
+  void ShowFormedFit(const corvan::DrawnFit& drawn, const std::shared_ptr<LazyChartOrder>& order);
   void EnterView(bool residuals);
   void FitAxis(QCPAxis* axis, bool horizontal, const std::initializer_list<ChartSeries*>& series);
   // The one message of every export that fails, whatever the cause.

@@ -24,6 +24,9 @@ constexpr double kMarkerSize = 5.0;
 // Space around a mark's text inside its box, and between two marks.
 constexpr double kMarkPadding = 2.0;
 constexpr double kMarkGap = 4.0;
+// Points per pixel column up to which a series of columns hands all of them
+// to the chart library.
+constexpr int kAllPerColumn = 4;
 
 QString MarkText(double value) {
   return QString::fromStdString(corvan::FormatFloat(ChartSeries::kMarkPattern, value));
@@ -74,6 +77,8 @@ double ChartSeries::MarkReach() const {
 
 void ChartSeries::Clear() {
   mDataContainer->clear();
+  order_.reset();
+  dataY_ = SeriesValues();
   columnX_.reset();
   columnY_ = ChartValues();
   valueRangeKnown_ = false;
@@ -116,53 +121,46 @@ void ChartSeries::Reserve(int count) {
   mDataContainer->set(points, true);
 }
 
-void ChartSeries::SetColumns(ChartKeys x, ChartValues y, const QColor& colour) {
+void ChartSeries::SetColumns(std::shared_ptr<LazyChartOrder> order, SeriesValues y,
+                             const QColor& colour) {
   Clear();
-  if (!x || x.empty()) return;
-  Q_ASSERT(y.size() == x.size());
+  if (!order || order->Size() == 0) return;
+  Q_ASSERT(y.size() == order->Size());
   runs_.push_back({0, (colour.isValid() ? colour : seriesColour_).rgb()});
-  columnX_ = std::move(x);
-  columnY_ = std::move(y);
+  order_ = std::move(order);
+  dataY_ = std::move(y);
+}
+
+void ChartSeries::InChartOrder() const {
+  if (!order_ || columnX_) return;
+  columnY_ = order_->InOrder(dataY_);
+  columnX_ = order_->Keys();
 }
 
 void ChartSeries::ColumnsToContainer() {
-  if (!columnX_) return;
+  if (!order_) return;
   QVector<QCPGraphData> points(Size());
   for (int i = 0; i < points.size(); ++i) points[i] = QCPGraphData(KeyAt(i), ValueAt(i));
+  order_.reset();
+  dataY_ = SeriesValues();
   columnX_.reset();
   columnY_ = ChartValues();
   mDataContainer->set(points, true);
 }
 
-int ChartSeries::Size() const { return columnX_ ? int(columnX_.size()) : mDataContainer->size(); }
+int ChartSeries::Size() const { return order_ ? int(order_->Size()) : mDataContainer->size(); }
 
 double ChartSeries::KeyAt(int i) const {
-  return columnX_ ? double(columnX_[size_t(i)]) : mDataContainer->at(i)->key;
+  if (!order_) return mDataContainer->at(i)->key;
+  InChartOrder();
+  return columnX_[size_t(i)];
 }
 
 double ChartSeries::ValueAt(int i) const {
-  return columnX_ ? columnY_[size_t(i)] : mDataContainer->at(i)->value;
+  if (!order_) return mDataContainer->at(i)->value;
+  InChartOrder();
+  return columnY_[size_t(i)];
 }
-
-namespace {
-
-// The first index in [low, high) for which before(index) is false, where
-// before holds for a leading part of the range.  It probes the indices that
-// std::lower_bound probes, so that where NaN x at the end break that rule
-// it still finds what the chart library's own search finds.
-template <class Before>
-int FirstNotBefore(int low, int high, const Before& before) {
-  while (low < high) {
-    const int mid = low + (high - low) / 2;
-    if (before(mid))
-      low = mid + 1;
-    else
-      high = mid;
-  }
-  return low;
-}
-
-}  // namespace
 
 std::pair<int, int> ChartSeries::VisibleBounds() const {
   const int n = Size();
@@ -216,6 +214,12 @@ QString ChartSeries::Label(int i) const {
 
 bool ChartSeries::FiniteKeyRange(QCPRange& range) const {
   Commit();
+  if (order_) {
+    const LazyChartOrder::KeySpan& span = order_->Span();
+    if (!span.found) return false;
+    range = QCPRange(span.lower, span.upper);
+    return true;
+  }
   // Keys ascend with NaN last, so the finite ones lie between the ends.
   int first = 0;
   int last = Size();
@@ -242,22 +246,53 @@ bool ChartSeries::FiniteValueRange(QCPRange& range) const {
         high = std::max(high, value);
       }
     };
-    if (columnX_) {
-      // Millions of points: a part for each core.
-      const float* x = columnX_.data();
+    if (order_) {
+      // Millions of points in data-set order: a part for each core.  Of
+      // equal values the first in chart order is kept, the one of the
+      // smaller place (image of x, then index), which is what the pass in
+      // chart order keeps.
+      const float* x = order_->DataKeys().data();
       const size_t n = size_t(Size());
       const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-      std::vector<std::pair<double, double>> spans(parts, {lower, upper});
-      columnY_.Visit([&](const auto& valueAt) {
-        corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-          scan([x](int i) { return x[i]; }, valueAt, int(begin), int(end), spans[part].first,
-               spans[part].second);
+      struct Span {
+        double low, high;
+        uint64_t lowPlace = 0, highPlace = 0;
+      };
+      const auto placeOf = [x](size_t i) {
+        return uint64_t(corvan::ChartKeyImage(x[i])) << 32 | uint64_t(i);
+      };
+      std::vector<Span> spans(parts, Span{lower, upper});
+      const auto take = [](Span& s, double value, uint64_t place) {
+        if (value < s.low || (value == s.low && place < s.lowPlace)) {
+          s.low = value;
+          s.lowPlace = place;
+        }
+        if (value > s.high || (value == s.high && place < s.highPlace)) {
+          s.high = value;
+          s.highPlace = place;
+        }
+      };
+      corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+        Span& s = spans[part];
+        dataY_.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
+          for (size_t i = from; i < to; ++i) {
+            const double value = valueAt(i);
+            if (!std::isfinite(value) || !std::isfinite(x[i])) continue;
+            // A place is looked at only between equal values.
+            if (value < s.low || value > s.high || value == s.low || value == s.high)
+              take(s, value, placeOf(i));
+          }
         });
       });
-      for (const auto& [low, high] : spans) {
-        lower = std::min(lower, low);
-        upper = std::max(upper, high);
+      Span joined{lower, upper};
+      for (const Span& s : spans) {
+        if (s.low <= s.high) {
+          take(joined, s.low, s.lowPlace);
+          take(joined, s.high, s.highPlace);
+        }
       }
+      lower = joined.low;
+      upper = joined.high;
     } else {
       scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); }, 0, Size(),
            lower, upper);
@@ -355,7 +390,7 @@ QCPScatterStyle ChartSeries::MarkerStyle(QRgb pointColour, bool raster) const {
 void ChartSeries::draw(QCPPainter* painter) {
   Commit();
   if (!mKeyAxis || !mValueAxis || Size() == 0) return;
-  if (columnX_) {
+  if (order_) {
     DrawColumns(painter);
   } else {
     DrawLines(painter);
@@ -394,10 +429,15 @@ void ChartSeries::DrawMarkers(QCPPainter* painter) {
 // the same points added one by one give.  Beyond that the plot cannot show
 // them apart: the line needs only the first, lowest, highest and last point
 // of each pixel column, the markers one point per pixel they cover, and the
-// container holds those, drawn without the library's own sampling.
+// container holds those, drawn without the library's own sampling.  Those
+// are found from the columns in chart order when the points stand in it
+// or have been put in it, and otherwise from data-set order where that can
+// be done (ColumnSummary.h).
 void ChartSeries::DrawColumns(QCPPainter* painter) {
-  // Points per pixel column up to which all are handed over.
-  constexpr int kAllPerColumn = 4;
+  // Points already in chart order are read in it, at no cost while their
+  // values are held.
+  if (!columnX_ && dataY_.IsHeld() && order_->Ordered()) InChartOrder();
+  if (!columnX_ && DrawUnordered(painter)) return;
   const auto [begin, end] = VisibleBounds();
   if (begin == end) return;
   const QSharedPointer<QCPGraphDataContainer> held = mDataContainer;
@@ -412,162 +452,69 @@ void ChartSeries::DrawColumns(QCPPainter* painter) {
   } else {
     setAdaptiveSampling(false);
     if (lineStyle() != lsNone) {
-      mDataContainer->set(LineSummary(begin, end), true);
+      mDataContainer->set(LineSummaryInOrder(columnX_.data(), columnY_, begin, end,
+                                             LineScaleNow()),
+                          true);
       DrawLines(painter);
     }
-    mDataContainer->set(MarkerSummary(begin, end), true);
+    mDataContainer->set(MarkerSummaryInOrder(columnX_.data(), columnY_, begin, end,
+                                             MarkerScaleNow()),
+                        true);
     DrawMarkers(painter);
     setAdaptiveSampling(true);
   }
   mDataContainer = held;
 }
 
-namespace {
-
-// floor(v) for the pixel columns of points, whatever their distance from
-// the plot: a point far outside it lands in a column of its own.
-long PixelFloor(double v) {
-  const double clamped = std::clamp(v, -1e9, 1e9);
-  return long(clamped + 1e9) - long(1e9);
-}
-
-// The points of begin .. end - 1 that draw the same line: in each pixel
-// column the first, the lowest, the highest and the last, in their order.
-// A point without a finite place breaks the line; of a run of such points
-// one is kept.
-template <class Value>
-QVector<QCPGraphData> LineSummaryOf(const float* x, const Value& valueAt, int begin, int end,
-                                    double keyLower, double scale) {
-  QVector<QCPGraphData> kept;
-  bool broken = false;
-  long column = 0;
-  int first = -1, low = -1, high = -1, last = -1;
-  double lowValue = 0, highValue = 0;
-  const auto flush = [&]() {
-    if (first < 0) return;
-    int picks[] = {first, low, high, last};
-    std::sort(std::begin(picks), std::end(picks));
-    for (int k = 0; k < 4; ++k) {
-      if (k == 0 || picks[k] != picks[k - 1])
-        kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
-    }
-    first = -1;
-  };
-  for (int i = begin; i < end; ++i) {
-    const double key = x[i];
-    const double value = valueAt(i);
-    if (!std::isfinite(key) || !std::isfinite(value)) {
-      flush();
-      if (!broken) kept.append(QCPGraphData(key, value));
-      broken = true;
-      continue;
-    }
-    broken = false;
-    const long c = PixelFloor((key - keyLower) * scale);
-    if (first < 0 || c != column) {
-      flush();
-      column = c;
-      first = low = high = last = i;
-      lowValue = highValue = value;
-      continue;
-    }
-    if (value < lowValue) {
-      low = i;
-      lowValue = value;
-    }
-    if (value > highValue) {
-      high = i;
-      highValue = value;
-    }
-    last = i;
+// In data-set order when every x is finite and in the key axis' range:
+// then every point is in view, as VisibleBounds would find, and the summary
+// of each pixel column does not depend on the points' order within it.
+// The line asks besides that every value be finite (LineSummaryUnordered).
+bool ChartSeries::DrawUnordered(QCPPainter* painter) {
+  const LazyChartOrder::KeySpan& span = order_->Span();
+  const QCPRange range = mKeyAxis->range();
+  const int n = Size();
+  if (!span.allFinite || !span.found || span.lower < range.lower || range.upper < span.upper ||
+      n <= kAllPerColumn * (mKeyAxis->axisRect()->width() + 1))
+    return false;
+  const float* x = order_->DataKeys().data();
+  std::optional<QVector<QCPGraphData>> line;
+  if (lineStyle() != lsNone) {
+    line = LineSummaryUnordered(x, dataY_, size_t(n), span.lower, span.upper, LineScaleNow());
+    if (!line) return false;
   }
-  flush();
-  return kept;
-}
-
-// The points of begin .. end - 1 that draw the same markers: the first
-// point on each pixel of the plot widened by margin on every side.
-// origin is the pixel of (keyLower, valueUpper) within that area.
-template <class Value>
-QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int begin, int end,
-                                      double keyLower, double keyScale, double valueUpper,
-                                      double valueScale, int columns, int rows, int margin) {
-  // The column in which each row was last given a marker.
-  std::vector<int> markedIn(size_t(rows), -1);
-  QVector<QCPGraphData> kept;
-  const double offset = margin + 0.5;  // rounds to the nearest pixel
-  for (int i = begin; i < end; ++i) {
-    const double key = x[i];
-    const double value = valueAt(i);
-    const double column = (key - keyLower) * keyScale + offset;
-    const double row = (valueUpper - value) * valueScale + offset;
-    // Also false for NaN and infinite places, which draw no marker.
-    if (!(column >= 0 && column < columns && row >= 0 && row < rows)) continue;
-    int& marked = markedIn[size_t(row)];
-    if (marked == int(column)) continue;
-    marked = int(column);
-    kept.append(QCPGraphData(key, value));
+  const QSharedPointer<QCPGraphDataContainer> held = mDataContainer;
+  mDataContainer = QSharedPointer<QCPGraphDataContainer>::create();
+  setAdaptiveSampling(false);
+  if (line) {
+    mDataContainer->set(*line, true);
+    line.reset();
+    DrawLines(painter);
   }
-  return kept;
+  mDataContainer->set(MarkerSummaryUnordered(x, dataY_, size_t(n), MarkerScaleNow()), true);
+  DrawMarkers(painter);
+  setAdaptiveSampling(true);
+  mDataContainer = held;
+  return true;
 }
 
-// Runs summary(from, to) over begin .. end - 1 in parts on every core and
-// joins the parts in order.  The parts meet where the pixel column that
-// columnOf(key) gives changes, and each summary keeps or drops points by
-// their column alone, so the joined summary is the one of a single pass.
-template <class Summary, class ColumnOf>
-QVector<QCPGraphData> SummaryInParts(const float* x, int begin, int end, const Summary& summary,
-                                     const ColumnOf& columnOf) {
-  const size_t parts = corvan::ThreadsFor(size_t(end - begin), size_t{1} << 16);
-  std::vector<int> bounds{begin};
-  for (size_t p = 1; p < parts; ++p) {
-    int at = begin + int((end - begin) * p / parts);
-    if (!std::isfinite(x[at])) break;  // NaN and infinite x lie at the ends
-    const long column = columnOf(x[at]);
-    at = FirstNotBefore(bounds.back(), at, [&](int i) { return !(columnOf(x[i]) >= column); });
-    if (at > bounds.back()) bounds.push_back(at);
-  }
-  bounds.push_back(end);
-  std::vector<QVector<QCPGraphData>> pieces(bounds.size() - 1);
-  corvan::InParts(pieces.size(), pieces.size(), [&](size_t part, size_t, size_t) {
-    pieces[part] = summary(bounds[part], bounds[part + 1]);
-  });
-  QVector<QCPGraphData> joined;
-  for (const QVector<QCPGraphData>& piece : pieces) joined += piece;
-  return joined;
-}
-
-}  // namespace
-
-QVector<QCPGraphData> ChartSeries::LineSummary(int begin, int end) const {
+LineScale ChartSeries::LineScaleNow() const {
   const QCPRange keys = mKeyAxis->range();
-  const double scale = mKeyAxis->axisRect()->width() / keys.size();
-  const float* x = columnX_.data();
-  return columnY_.Visit([&](const auto& valueAt) {
-    return SummaryInParts(
-        x, begin, end,
-        [&](int from, int to) { return LineSummaryOf(x, valueAt, from, to, keys.lower, scale); },
-        [&](double key) { return PixelFloor((key - keys.lower) * scale); });
-  });
+  return {keys.lower, mKeyAxis->axisRect()->width() / keys.size()};
 }
 
-QVector<QCPGraphData> ChartSeries::MarkerSummary(int begin, int end) const {
+MarkerScale ChartSeries::MarkerScaleNow() const {
   const QCPRange keys = mKeyAxis->range();
   const QCPRange values = mValueAxis->range();
   const QRect plot = mKeyAxis->axisRect()->rect();
   const int margin = int(std::ceil(kMarkerSize)) + 2;
-  const double keyScale = plot.width() / keys.size();
-  const float* x = columnX_.data();
-  return columnY_.Visit([&](const auto& valueAt) {
-    return SummaryInParts(
-        x, begin, end,
-        [&](int from, int to) {
-          return MarkerSummaryOf(x, valueAt, from, to, keys.lower, keyScale, values.upper,
-                                 plot.height() / values.size(), plot.width() + 2 * margin,
-                                 plot.height() + 2 * margin, margin);
-        },
-        [&](double key) { return PixelFloor((key - keys.lower) * keyScale + margin + 0.5); });
-  });
+  return {keys.lower,
+          plot.width() / keys.size(),
+          values.upper,
+          plot.height() / values.size(),
+          plot.width() + 2 * margin,
+          plot.height() + 2 * margin,
+          margin};
 }
 
 // A mark is the point's value in a box above it, joined to the point by a

@@ -10,10 +10,13 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "ChartColumns.h"
+#include "ColumnSummary.h"
+#include "LazyChartOrder.h"
 
 class ChartSeries : public QCPGraph {
   Q_OBJECT
@@ -49,12 +52,14 @@ class ChartSeries : public QCPGraph {
   // Makes room for count points in all, so that a fill of known size
   // allocates once.
   void Reserve(int count);
-  // Replaces every point by the points (x[i], y[i]), all of one colour and
-  // without labels: the series that adding them one by one would give,
-  // without the work and the memory per point.  x must already be in the
-  // held order (ascending, NaN last) and as long as y.  The series keeps
-  // the columns themselves, which other series may share.
-  void SetColumns(ChartKeys x, ChartValues y, const QColor& colour);
+  // Replaces every point by the points (x[i], y[i]), x those of order in
+  // data-set order and y in the same order, all of one colour and without
+  // labels: the series that adding them one by one would give, without the
+  // work and the memory per point.  The series keeps the columns
+  // themselves, which other series may share, and puts them in chart order
+  // only when a reader asks for a point by its place (or the drawing cannot
+  // do without), through order, which the series of a chart share.
+  void SetColumns(std::shared_ptr<LazyChartOrder> order, SeriesValues y, const QColor& colour);
   // Whether x before y in the held order, which is chart order
   // (ChartOrder.h) with equal keys kept as they came.
   static bool KeyLess(double x, double y);
@@ -114,8 +119,11 @@ class ChartSeries : public QCPGraph {
   void DrawLines(QCPPainter* painter);
   void DrawMarkers(QCPPainter* painter);
   void DrawColumns(QCPPainter* painter);
-  QVector<QCPGraphData> LineSummary(int begin, int end) const;
-  QVector<QCPGraphData> MarkerSummary(int begin, int end) const;
+  // Draws the columns from data-set order, as they would be drawn in
+  // chart order; false, having drawn nothing, where that cannot be done.
+  bool DrawUnordered(QCPPainter* painter);
+  LineScale LineScaleNow() const;
+  MarkerScale MarkerScaleNow() const;
 
   // The held points in either form: the chart library's container, or
   // the columns.
@@ -127,6 +135,8 @@ class ChartSeries : public QCPGraph {
   std::pair<int, int> VisibleBounds() const;
   // Moves the columns into the container, for points added after them.
   void ColumnsToContainer();
+  // Puts the columns in chart order, for a reader of points by place.
+  void InChartOrder() const;
 
   QColor seriesColour_;
   QColor markerFill_;
@@ -143,7 +153,11 @@ class ChartSeries : public QCPGraph {
   // The finite y extent, found once per change of the points.
   mutable QCPRange valueRange_;
   mutable bool valueRangeKnown_ = false;
-  // Set by SetColumns: the points, while the container stays empty.
-  ChartKeys columnX_;
-  ChartValues columnY_;
+  // Set by SetColumns: the points, while the container stays empty, in
+  // data-set order (order_, dataY_) and, once asked for, in chart order
+  // (columnX_, columnY_).
+  std::shared_ptr<LazyChartOrder> order_;
+  SeriesValues dataY_;
+  mutable ChartKeys columnX_;
+  mutable ChartValues columnY_;
 };

@@ -7,7 +7,7 @@
 # Prints one table with the ratios fread over ours and the goals: --degree 9
 # at least 2x faster than fread's load with 2 threads; with --chart at least
 # as fast, in at most 400 MB, with x ascending and with the same pairs
-# shuffled (the chart then sorts them).
+# shuffled (the chart then summarises them in data-set order).
 #
 # Then the same two runs on LARGE pairs (default 10^8, ten ascending runs of
 # x; best of 3, without fread, which needs 3.5 GB there), against goals of

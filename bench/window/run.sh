@@ -4,9 +4,9 @@
 # ascending and the same pairs shuffled, and prints each step's time from
 # the run with the smallest sum (best of RUNS runs, each in a fresh window of
 # one process per file), the sum beside the goal of one second, and the
-# process's peak memory (GNU time's %M).  Shuffled points must be sorted for
-# the chart: their sum is also given over the ascending one's, against the
-# goal of at most 1.3.
+# process's peak memory (GNU time's %M).  Shuffled points are drawn from
+# data-set order: their sum is also given over the ascending one's, against
+# the goal of at most 1.3.
 #
 #   bench/window/run.sh [BUILD_DIR] [DATA_FOLDER]
 #

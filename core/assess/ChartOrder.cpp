@@ -17,17 +17,7 @@ namespace {
 constexpr uint32_t kNaNImage = 0xffffffffu;
 constexpr uint32_t kZeroImage = 0x80000000u;
 
-// The x value as an unsigned integer that orders as ChartKeyLess does:
-// numbers ascend with their images, +0 and -0 share one image, and every NaN,
-// whatever its sign and payload, has the largest, above +infinity's.  Equal
-// images are exactly the values ChartKeyLess calls tied, so that a stable
-// sort of the images is a stable sort by ChartKeyLess.
-inline uint32_t KeyImage(float value) {
-  uint32_t bits = std::bit_cast<uint32_t>(value);
-  if ((bits & 0x7fffffffu) > 0x7f800000u) return kNaNImage;
-  if (bits == 0x80000000u) bits = 0;
-  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-}
+inline uint32_t KeyImage(float value) { return ChartKeyImage(value); }
 
 // The one value of an image that stands for one: neither a zero nor a NaN.
 inline float ValueOf(uint32_t image) {
@@ -124,11 +114,7 @@ std::shared_ptr<Column<T>> MakeColumn(size_t n) {
 
 }  // namespace
 
-// An LSD radix sort of the images with their indices: three passes over the
-// points in place of the n log n comparisons of a merge sort, each on every
-// core.  x in chart order comes from the images, not from reading the data
-// set in that order, which would wait on memory at every point.
-ChartSort SortForChart(const float* x, int32_t count) {
+bool InChartOrder(const float* x, int32_t count) {
   const size_t n = size_t(std::max(count, 0));
   const size_t parts = ThreadsFor(n, size_t{1} << 16);
   std::vector<char> ordered(parts);
@@ -137,7 +123,17 @@ ChartSort SortForChart(const float* x, int32_t count) {
     while (i < end && !ChartKeyLess(x[i], x[i - 1])) ++i;
     ordered[part] = i >= end;
   });
-  if (std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; })) return {};
+  return std::all_of(ordered.begin(), ordered.end(), [](char yes) { return yes != 0; });
+}
+
+// An LSD radix sort of the images with their indices: three passes over the
+// points in place of the n log n comparisons of a merge sort, each on every
+// core.  x in chart order comes from the images, not from reading the data
+// set in that order, which would wait on memory at every point.
+ChartSort SortForChart(const float* x, int32_t count) {
+  if (InChartOrder(x, count)) return {};
+  const size_t n = size_t(std::max(count, 0));
+  const size_t parts = ThreadsFor(n, size_t{1} << 16);
 
   const auto xColumn = MakeColumn<float>(n);
   const auto orderColumn = MakeColumn<int32_t>(n);

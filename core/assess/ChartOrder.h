@@ -5,6 +5,7 @@
 // the assessment and the chart both take the order from here.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,19 @@ namespace corvan {
 // aside: a < b, or a is a number and b NaN.  A strict weak ordering whatever
 // the values, so that a stable sort by it gives chart order.
 inline bool ChartKeyLess(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+
+// The x value as an unsigned integer that orders as ChartKeyLess does:
+// numbers ascend with their images, +0 and -0 share one image, and every NaN,
+// whatever its sign and payload, has the largest, above +infinity's.  Equal
+// images are exactly the values ChartKeyLess calls tied, so that a stable
+// sort of the images is a stable sort by ChartKeyLess, and a point's place
+// in chart order is that of (image, index) among the points' pairs.
+inline uint32_t ChartKeyImage(float value) {
+  uint32_t bits = std::bit_cast<uint32_t>(value);
+  if ((bits & 0x7fffffffu) > 0x7f800000u) return 0xffffffffu;
+  if (bits == 0x80000000u) bits = 0;
+  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
 
 // Whether point j goes before point i in chart order.
 inline bool ChartBefore(const float* x, size_t j, size_t i) {
@@ -37,6 +51,10 @@ struct ChartSort {
   // after x.  Fresh memory costs more to fill than the filling itself.
   std::shared_ptr<SingleColumn> spare[2];
 };
+
+// Whether the count points stand in chart order already, asked with a part
+// of the points on each core.
+bool InChartOrder(const float* x, int32_t count);
 
 // Sorts the count points into chart order.  Whether they stand in it
 // already is asked with a part of the points on each core; when they do

@@ -1,5 +1,7 @@
 #include "DrawCommand.h"
 
+#include <algorithm>
+
 #include "Texts.h"
 
 namespace corvan {
@@ -23,8 +25,11 @@ std::optional<DrawnFit> RunDrawCommand(WindowState& state, UiHost& host,
     drawn.X = state.Data->X();
     drawn.Y = state.Data->Y();
     drawn.NumPoints = state.NumPoints;
-    drawn.Fit = AssessFit(drawn.X, drawn.Y, drawn.NumPoints, DrawFitKind(state.Cmd),
-                          state.Coef.get(), state.MMax, columns);
+    drawn.Kind = DrawFitKind(state.Cmd);
+    if (drawn.Kind == FitKind::Polynomial)
+      drawn.Coef.assign(state.Coef.get(), state.Coef.get() + std::max(state.MMax, 0) + 1);
+    drawn.Fit = AssessFit(drawn.X, drawn.Y, drawn.NumPoints, drawn.Kind, state.Coef.get(),
+                          state.MMax, columns);
   } else {
     drawn.Fit.FooterText = texts::kFooterStart;
   }

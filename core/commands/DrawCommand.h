@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Assessment.h"
 #include "UiHost.h"
@@ -17,13 +18,16 @@ namespace corvan {
 // data set, Points, which whoever keeps a copy of Points keeps alive past
 // the next open command.  Fit.Fitted and Fit.Residuals hold NumPoints
 // values each, in data-set order, unless the draw was asked for the
-// judgement alone (AssessedColumns::Drop).
+// judgement alone (AssessedColumns::Drop); a chart then forms a
+// polynomial's values again from Kind and Coef, as the assessment did.
 struct DrawnFit {
   std::shared_ptr<const PointColumns> Points;
   const float* X = nullptr;
   const float* Y = nullptr;
   int32_t NumPoints = 0;
   FitAssessment Fit;
+  FitKind Kind = FitKind::Polynomial;
+  std::vector<float> Coef;  // a polynomial's coefficients, MMax + 1 of them
 };
 
 // The fit kind the check marks record: the power law only when its mark is

@@ -115,7 +115,9 @@ FileFit FitDataFile(WindowState& state, UiHost& outer, WorkbookReader* xls, Solv
     result.ResultFile = state.OpenDir + ResultFileName(state.DataFileName);
     std::exception_ptr judging;
     try {
-      result.Drawn = RunDrawCommand(state, host, request.columns);
+      result.Drawn = RunDrawCommand(
+          state, host,
+          state.NumPoints <= request.keepColumnsUpTo ? request.columns : AssessedColumns::Drop);
       if (request.kind == FitKind::Polynomial) {
         result.Rounding =
             JudgeCoefficientRounding(state.Data->X(), state.Data->Y(), state.NumPoints,

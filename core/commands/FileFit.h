@@ -48,6 +48,9 @@ struct FileFitRequest {
   bool fit = true;
   FitKind kind = FitKind::Polynomial;
   AssessedColumns columns = AssessedColumns::Drop;
+  // The most points whose columns Keep keeps; a larger data set is judged
+  // alone, as with Drop.
+  int32_t keepColumnsUpTo = INT32_MAX;
 };
 
 // Opens path into state (which should hold no data set, so that each file

@@ -194,6 +194,10 @@ class TestChart : public QObject {
   void manyPointsDrawAsEveryPoint();
   void sharedDataSetOutlivesTheWindowState();
   void onePairOutOfOrderIsFoundWherever();
+  void unsortedDrawIsTheSortedDraw_data();
+  void unsortedDrawIsTheSortedDraw();
+  void formedValuesDrawAsHeldOnes_data();
+  void formedValuesDrawAsHeldOnes();
 };
 
 void TestChart::fillHoldsNumPointsPerSeries() {
@@ -833,6 +837,121 @@ void TestChart::onePairOutOfOrderIsFoundWherever() {
     chart.ShowFit(drawn.fit, nullptr);
     QVERIFY2(chart.SeriesYuan->X(at - 1) == at - 1 && chart.SeriesYuan->X(at) == at,
              qPrintable(QString("pair at %1 left out of order").arg(at)));
+  }
+}
+
+void TestChart::unsortedDrawIsTheSortedDraw_data() {
+  QTest::addColumn<QString>("kind");
+  for (const char* kind : {"ascending", "shuffled", "shuffled with equal x and zeros",
+                           "shuffled with a NaN y", "shuffled with a NaN x"})
+    QTest::newRow(kind) << QString(kind);
+}
+
+// A chart of many points draws them from data-set order, without putting
+// them in chart order, until a reader asks for a point by its place; then
+// from chart order.  Both draw the same pixels and metafile records, in
+// both views.
+void TestChart::unsortedDrawIsTheSortedDraw() {
+  QFETCH(QString, kind);
+  const int points = 150000;
+  std::vector<float> x(points), y(points);
+  for (int i = 0; i < points; ++i) {
+    x[i] = float(i) / 1000 - 20;
+    if (kind.contains("equal x")) x[i] = float(i / 50) / 20 - 20;
+  }
+  if (kind.startsWith("shuffled")) {
+    for (int i = points - 1; i > 0; --i) std::swap(x[i], x[(i * 7919L + 13) % i]);
+  }
+  for (int i = 0; i < points; ++i) {
+    y[i] = std::sin(x[i] / 4) * 10 + float((i * 7919) % 101) / 25;
+    if (kind.contains("zeros") && i % 7 == 0) y[i] = i % 2 ? 0.0f : -0.0f;
+  }
+  if (kind.contains("NaN y")) y[points / 3] = NAN;
+  if (kind.contains("NaN x")) x[points / 3] = NAN;
+  const Drawn drawn(x, y, {0.5f, 0.1f, -0.002f});
+  Window unsorted, sorted;
+  unsorted.chart->ShowFit(drawn.fit, unsorted.yuan.Menu);
+  sorted.chart->ShowFit(drawn.fit, sorted.yuan.Menu);
+  for (ChartSeries* s :
+       {sorted.chart->SeriesYuan, sorted.chart->SeriesNiHe, sorted.chart->SeriesPianCha})
+    QVERIFY(std::isfinite(s->X(0)));  // asks for chart order
+  QTemporaryDir dir;
+  for (const QString view : {"measured", "residuals"}) {
+    if (view == "residuals") {
+      unsorted.yuan.N2->trigger();
+      sorted.yuan.N2->trigger();
+    }
+    const QString a = dir.filePath("unsorted-" + view), b = dir.filePath("sorted-" + view);
+    Save(*unsorted.chart, a + ".png");
+    Save(*sorted.chart, b + ".png");
+    QCOMPARE(QImage(a + ".png"), QImage(b + ".png"));
+    Save(*unsorted.chart, a + ".wmf");
+    Save(*sorted.chart, b + ".wmf");
+    QVERIFY2(FileBytes(a + ".wmf") == FileBytes(b + ".wmf"), qPrintable(view));
+  }
+}
+
+void TestChart::formedValuesDrawAsHeldOnes_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<bool>("shuffled");
+  QTest::addColumn<bool>("nanY");
+  QTest::newRow("12 in order") << 12 << false << false;
+  QTest::newRow("150000 in order") << 150000 << false << false;
+  QTest::newRow("150000 shuffled") << 150000 << true << false;
+  QTest::newRow("150000 shuffled with a NaN y") << 150000 << true << true;
+}
+
+// A draw that kept only the judgement (as the batch tool asks) hands the
+// chart no fitted values or residuals: it forms them again from the
+// coefficients, to the bits the assessment keeps, and draws what it draws
+// from the assessment's columns, point readers and pictures alike.
+void TestChart::formedValuesDrawAsHeldOnes() {
+  QFETCH(int, points);
+  QFETCH(bool, shuffled);
+  QFETCH(bool, nanY);
+  std::vector<float> x(points), y(points);
+  for (int i = 0; i < points; ++i) {
+    x[i] = shuffled ? float((i * 7919L) % points) / 997 - 30 : float(i) / 997 - 30;
+    y[i] = std::sin(x[i] / 4) * 10 + float((i * 7919) % 101) / 25;
+  }
+  if (nanY) y[size_t(points) / 3] = NAN;
+  const Drawn held(x, y, {0.5f, 0.1f, -0.002f, 1e-5f});
+  corvan::DrawnFit formed = held.fit;
+  formed.Coef = held.coef;
+  formed.Fit = corvan::AssessFit(formed.X, formed.Y, formed.NumPoints,
+                                 corvan::FitKind::Polynomial, held.coef.data(),
+                                 int32_t(held.coef.size()) - 1, corvan::AssessedColumns::Drop);
+  QVERIFY(formed.Fit.Fitted.empty());
+  QCOMPARE(formed.Fit.FooterText, held.fit.Fit.FooterText);
+  Window a, b;
+  a.chart->ShowFit(held.fit, a.yuan.Menu);
+  b.chart->ShowFit(formed, b.yuan.Menu);
+  QTemporaryDir dir;
+  for (const QString view : {"measured", "residuals"}) {
+    if (view == "residuals") {
+      a.yuan.N2->trigger();
+      b.yuan.N2->trigger();
+    }
+    const QString pa = dir.filePath("held-" + view), pb = dir.filePath("formed-" + view);
+    Save(*a.chart, pa + ".png");
+    Save(*b.chart, pb + ".png");
+    QCOMPARE(QImage(pa + ".png"), QImage(pb + ".png"));
+    Save(*a.chart, pa + ".wmf");
+    Save(*b.chart, pb + ".wmf");
+    QVERIFY2(FileBytes(pa + ".wmf") == FileBytes(pb + ".wmf"), qPrintable(view));
+  }
+  const std::vector<ChartSeries*> heldSeries{a.chart->SeriesYuan, a.chart->SeriesNiHe,
+                                             a.chart->SeriesPianCha};
+  const std::vector<ChartSeries*> formedSeries{b.chart->SeriesYuan, b.chart->SeriesNiHe,
+                                               b.chart->SeriesPianCha};
+  for (size_t k = 0; k < 3; ++k) {
+    QCOMPARE(formedSeries[k]->Count(), points);
+    for (int i = 0; i < points; i += 1 + points / 500) {
+      QCOMPARE(std::bit_cast<uint64_t>(formedSeries[k]->X(i)),
+               std::bit_cast<uint64_t>(heldSeries[k]->X(i)));
+      QCOMPARE(std::bit_cast<uint64_t>(formedSeries[k]->Y(i)),
+               std::bit_cast<uint64_t>(heldSeries[k]->Y(i)));
+    }
   }
 }
 
