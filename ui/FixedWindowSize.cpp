@@ -1,15 +1,13 @@
 #include "FixedWindowSize.h"
 
+#include "XcbCalls.h"
+
 #include <xcb/xcb.h>
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -25,19 +23,16 @@ constexpr uint32_t kDecorationMenu = 1u << 4;
 constexpr uint32_t kDecorationMinimise = 1u << 5;
 
 void SetMotifHints(xcb_connection_t* connection, xcb_window_t window, bool minimise) {
-  static const char kName[] = "_MOTIF_WM_HINTS";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, false, std::strlen(kName), kName), nullptr);
-  if (atom == nullptr) return;
+  const xcb_atom_t atom = XAtom(connection, "_MOTIF_WM_HINTS");
+  if (atom == XCB_ATOM_NONE) return;
   const uint32_t functions = kFunctionMove | kFunctionClose | (minimise ? kFunctionMinimise : 0);
   const uint32_t decorations =
       kDecorationBorder | kDecorationTitle | kDecorationMenu | (minimise ? kDecorationMinimise : 0);
   // Flags, functions, decorations, input mode, status.
   const std::array<uint32_t, 5> hints{kHintsFunctions | kHintsDecorations, functions, decorations,
                                       0, 0};
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom->atom, atom->atom, 32,
-                      hints.size(), hints.data());
-  std::free(atom);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, atom, 32, hints.size(),
+                      hints.data());
 }
 
 }  // namespace
@@ -78,9 +73,9 @@ bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
   // The show event comes before the window is mapped, and after Qt has
   // written its own hints for the window.  The offscreen platform answers
   // too, without a connection.
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return false;
-  SetMotifHints(x11->connection(), static_cast<xcb_window_t>(window_->winId()), minimise_);
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr) return false;
+  SetMotifHints(connection, static_cast<xcb_window_t>(window_->winId()), minimise_);
   return false;
 }
 

@@ -1,15 +1,14 @@
 #include "TruePlace.h"
 
+#include "XcbCalls.h"
+
 #include <xcb/xcb.h>
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -17,15 +16,6 @@ namespace {
 // How long after a show, move or resize the place is read: a window
 // manager that moves the window tells Qt within it.
 constexpr int kSettleMs = 300;
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-
-xcb_connection_t* XConnection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 }  // namespace
 
@@ -60,10 +50,10 @@ void TruePlace::Check() {
   QWindow* handle = window_->windowHandle();
   if (connection == nullptr || handle == nullptr || !window_->isVisible()) return;
   const auto id = static_cast<xcb_window_t>(window_->winId());
-  const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+  const std::unique_ptr<xcb_get_geometry_reply_t, FreeXcbReply> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
   if (!geometry) return;
-  const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> onRoot(
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeXcbReply> onRoot(
       xcb_translate_coordinates_reply(
           connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
   if (!onRoot) return;

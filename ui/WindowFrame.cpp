@@ -1,11 +1,11 @@
 #include "WindowFrame.h"
 
+#include "XcbCalls.h"
+
 #include <xcb/xcb.h>
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -22,35 +22,16 @@ namespace {
 // and never does costs the window this much delay once.
 constexpr int kAnswerMilliseconds = 500;
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-// The X server's connection where the windows are on X11; none elsewhere
-// (the offscreen platform answers with none too).
-xcb_connection_t* XConnection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-ReplyPtr<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
+XcbReply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
                                             xcb_atom_t property, xcb_atom_t type, uint32_t length) {
-  return ReplyPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+  return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
       connection, xcb_get_property(connection, false, window, property, type, 0, length), nullptr));
 }
 
 // Whether the running window manager says it answers frame requests.
 bool AnswersFrameRequests(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request) {
   const auto supported =
-      Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+      Property(connection, root, XAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
   if (!supported || supported->format != 32) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int count = xcb_get_property_value_length(supported.get()) / 4;
@@ -79,11 +60,11 @@ void AskFrame(QWindow* window) {
   xcb_connection_t* connection = XConnection();
   if (connection == nullptr || window == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
-  const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+  const XcbReply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
   if (!geometry) return;
-  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t request = XAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = XAtom(connection, "_NET_FRAME_EXTENTS");
   if (!AnswersFrameRequests(connection, geometry->root, request)) return;
 
   xcb_client_message_event_t message{};
@@ -109,7 +90,7 @@ FrameFollower::FrameFollower(QWidget* window, std::function<void()> place)
     : QObject(window), window_(window), place_(std::move(place)) {
   window_->installEventFilter(this);
   if (xcb_connection_t* connection = XConnection()) {
-    extentsAtom_ = Atom(connection, "_NET_FRAME_EXTENTS");
+    extentsAtom_ = XAtom(connection, "_NET_FRAME_EXTENTS");
     qGuiApp->installNativeEventFilter(this);
   }
 }
@@ -188,5 +169,5 @@ std::optional<QMargins> AnnouncedFrame(const QWidget* window) {
   xcb_connection_t* connection = XConnection();
   if (connection == nullptr || window->windowHandle() == nullptr) return std::nullopt;
   return FrameExtents(connection, static_cast<xcb_window_t>(window->winId()),
-                      Atom(connection, "_NET_FRAME_EXTENTS"));
+                      XAtom(connection, "_NET_FRAME_EXTENTS"));
 }
