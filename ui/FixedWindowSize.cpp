@@ -46,24 +46,9 @@ bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
   switch (event->type()) {
     case QEvent::WindowStateChange:
-      if (window_->isMaximized()) {
-        // Qt is still handling the window manager's change: the state is
-        // taken back from the event loop.
-        returnToPlace_ = hasPlace_;
-        QTimer::singleShot(0, this, [this] { TakeBackMaximise(20); });
-      }
-      return false;
-    case QEvent::Move:
-    case QEvent::Resize:
-      // A maximised window has another size: its place is not kept.
-      if (window_->size() != window_->minimumSize() || window_->isMaximized()) return false;
-      if (returnToPlace_) {
-        returnToPlace_ = false;
-        if (window_->pos() != placeAtOwnSize_) window_->move(placeAtOwnSize_);
-        return false;
-      }
-      placeAtOwnSize_ = window_->pos();
-      hasPlace_ = true;
+      // Qt is still handling the window manager's change: the state is
+      // taken back from the event loop.
+      if (window_->isMaximized()) QTimer::singleShot(0, this, [this] { TakeBackMaximise(20); });
       return false;
     case QEvent::Show:
       break;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 
 class QWidget;
 
@@ -15,12 +14,12 @@ class QWidget;
 // set, never maximised or resized; its frame has a border, a caption and a
 // window menu, and a minimise button where minimise is set.  A window
 // manager that maximises it all the same is asked at once to take the
-// maximised state back, and the window goes back to where it stood at its
-// own size (fluxbox leaves an unmaximised window in the corner the
-// maximise put it in).  Event filters run newest first: made after the
-// window's frame follower, it sets the hints before the follower asks the
-// window manager for the frame they decide.  The hints are X11's; the rest holds on every
-// platform.
+// maximised state back; the window manager puts it back where it stood
+// (the frame follower does not place a maximised window, which would move
+// it).  Event filters run newest first: made after the window's frame
+// follower, it sets the hints before the follower asks the window manager
+// for the frame they decide.  The hints are X11's; the rest holds on
+// every platform.
 class FixedWindowSize : public QObject {
  public:
   // Watches window, which owns the object.
@@ -37,9 +36,4 @@ class FixedWindowSize : public QObject {
 
   QWidget* window_;
   bool minimise_;
-  // Where the window's frame last stood at the window's own size, and
-  // whether the window is to go back there once it has that size again.
-  QPoint placeAtOwnSize_;
-  bool hasPlace_ = false;
-  bool returnToPlace_ = false;
 };

@@ -8,8 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cmath>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,32 +49,18 @@ void TruePlace::Check() {
   QWindow* handle = window_->windowHandle();
   if (connection == nullptr || handle == nullptr || !window_->isVisible()) return;
   const auto id = static_cast<xcb_window_t>(window_->winId());
-  const std::unique_ptr<xcb_get_geometry_reply_t, FreeXcbReply> geometry(
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-  if (!geometry) return;
-  const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeXcbReply> onRoot(
-      xcb_translate_coordinates_reply(
-          connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
-  if (!onRoot) return;
-  const QPoint truePlace(onRoot->dst_x, onRoot->dst_y);
-  // Qt's place is in the window's own pixels, the X server's in the
-  // screen's; a scaled window's place may fall between two of its pixels.
-  const qreal ratio = handle->devicePixelRatio();
-  const QPoint believed = handle->geometry().topLeft();
-  if (std::abs(truePlace.x() / ratio - believed.x()) < 1 &&
-      std::abs(truePlace.y() / ratio - believed.y()) < 1) {
-    return;
-  }
+  const std::optional<ServerGeometry> geometry = GeometryOnRoot(connection, id);
+  if (!geometry || QtKnows(handle, geometry->onRoot, false)) return;
   xcb_configure_notify_event_t notice{};
   notice.response_type = XCB_CONFIGURE_NOTIFY;
   notice.event = id;
   notice.window = id;
   notice.above_sibling = XCB_NONE;
-  notice.x = static_cast<int16_t>(truePlace.x());
-  notice.y = static_cast<int16_t>(truePlace.y());
-  notice.width = geometry->width;
-  notice.height = geometry->height;
-  notice.border_width = geometry->border_width;
+  notice.x = static_cast<int16_t>(geometry->onRoot.x());
+  notice.y = static_cast<int16_t>(geometry->onRoot.y());
+  notice.width = static_cast<uint16_t>(geometry->onRoot.width());
+  notice.height = static_cast<uint16_t>(geometry->onRoot.height());
+  notice.border_width = geometry->borderWidth;
   notice.override_redirect = 0;
   xcb_send_event(connection, false, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&notice));

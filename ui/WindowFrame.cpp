@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -49,6 +50,17 @@ std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t 
   // Left, right, top, bottom.
   const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
   return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+}
+
+// Whether the window manager's state of window (_NET_WM_STATE) holds one
+// of the atoms large: a maximise in either direction, or full screen.
+bool InLargeState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state,
+                  const std::array<xcb_atom_t, 3>& large) {
+  const auto reply = Property(connection, window, state, XCB_ATOM_ATOM, 64);
+  if (!reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find_first_of(atoms, atoms + count, large.begin(), large.end()) != atoms + count;
 }
 
 // Asks the window manager which frame it will draw round window, not yet
@@ -91,6 +103,10 @@ FrameFollower::FrameFollower(QWidget* window, std::function<void()> place)
   window_->installEventFilter(this);
   if (xcb_connection_t* connection = XConnection()) {
     extentsAtom_ = XAtom(connection, "_NET_FRAME_EXTENTS");
+    stateAtom_ = XAtom(connection, "_NET_WM_STATE");
+    largeStateAtoms_ = {XAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                        XAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                        XAtom(connection, "_NET_WM_STATE_FULLSCREEN")};
     qGuiApp->installNativeEventFilter(this);
   }
 }
@@ -155,9 +171,24 @@ bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message
   return false;
 }
 
-// Only a window on the screen has its final frame.
+// Only a window on the screen has its final frame, and only at its own
+// size: a window manager that maximises a window all the same (fluxbox)
+// gives it the frame of that state, without a border.  And the place runs
+// only once Qt knows where the window stands and how large it is: Qt
+// resizes a window by its geometry as known, place and all, so a resize
+// made while the X server's word of a change is still on its way to Qt
+// (as fluxbox takes a maximise back in steps) would carry the window back
+// to where it stood a step before.  The move or resize that brings that
+// word runs the follower again.
 void FrameFollower::FollowFrame() {
-  if (window_->windowHandle() == nullptr || !window_->windowHandle()->isExposed()) return;
+  QWindow* handle = window_->windowHandle();
+  if (handle == nullptr || !handle->isExposed()) return;
+  if (xcb_connection_t* connection = XConnection()) {
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    if (InLargeState(connection, id, stateAtom_, largeStateAtoms_)) return;
+    const std::optional<ServerGeometry> geometry = GeometryOnRoot(connection, id);
+    if (geometry && !QtKnows(handle, geometry->onRoot, true)) return;
+  }
   const QMargins frame = Frame();
   if (frame != placedWith_) {
     placedWith_ = frame;

@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <array>
 #include <functional>
 
 class QWidget;
@@ -44,7 +45,11 @@ class FrameFollower : public QObject, public QAbstractNativeEventFilter {
   std::function<void()> place_;
   QMargins placedWith_;
   bool asked_ = false;
-  quint32 extentsAtom_ = 0;  // X11's _NET_FRAME_EXTENTS; 0 elsewhere
+  // X11's _NET_FRAME_EXTENTS, _NET_WM_STATE and the states that give a
+  // window another size than its own; 0 elsewhere.
+  quint32 extentsAtom_ = 0;
+  quint32 stateAtom_ = 0;
+  std::array<quint32, 3> largeStateAtoms_{};
 };
 
 // The frame the X11 window manager announces for window

@@ -1,15 +1,20 @@
 // What the windows' X11 helpers share: the X server's connection, replies
-// that free themselves, and atoms by name.  Header-only; xcb's own calls
-// do the rest.
+// that free themselves, atoms by name, and a window's geometry as the
+// server has it against the one Qt knows.  Header-only; xcb's own calls do
+// the rest.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
+#include <QRect>
+#include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 struct FreeXcbReply {
   void operator()(void* reply) const { std::free(reply); }
@@ -30,4 +35,34 @@ inline xcb_atom_t XAtom(xcb_connection_t* connection, const char* name) {
   XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Where window stands on the root window and its size, in the screen's
+// pixels, as the X server has them now (not as the events on their way to
+// Qt tell them), and its border; none where the server does not say.
+struct ServerGeometry {
+  QRect onRoot;
+  uint16_t borderWidth = 0;
+};
+inline std::optional<ServerGeometry> GeometryOnRoot(xcb_connection_t* connection,
+                                                    xcb_window_t window) {
+  const XcbReply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+  if (!geometry) return std::nullopt;
+  const XcbReply<xcb_translate_coordinates_reply_t> onRoot(xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
+  if (!onRoot) return std::nullopt;
+  return ServerGeometry{QRect(onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height),
+                        geometry->border_width};
+}
+
+// Whether Qt's place (and, with size, also its size) of window, in the
+// window's own pixels, is screen's (the screen's pixels) to within one of
+// the window's pixels: a scaled window's edges may fall between two of them.
+inline bool QtKnows(const QWindow* window, const QRect& screen, bool size) {
+  const qreal ratio = window->devicePixelRatio();
+  const QRect known = window->geometry();
+  const auto near = [ratio](int onScreen, int own) { return std::abs(onScreen / ratio - own) < 1; };
+  return near(screen.x(), known.x()) && near(screen.y(), known.y()) &&
+         (!size || (near(screen.width(), known.width()) && near(screen.height(), known.height())));
 }

@@ -71,10 +71,34 @@ try_to_maximise() {
   wait_for 10 "$2" || fail "window $1 changed after the request to maximise: $(outer_size "$1")"
   if [[ ${CORVAN_E2E_WM:-} == fluxbox ]]; then
     take_focus "$1" || fail "window $1 never had the keyboard"
+    local frame moves xev_pid
+    frame=$(xwininfo -children -id "$1" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    moves=$(mktemp)
+    stdbuf -oL xev -id "$frame" -event structure >"$moves" 2>&1 &
+    xev_pid=$!
+    sleep 0.3
     fluxbox-remote Maximize >/dev/null || fail "fluxbox took no command"
     sleep 1
     wait_for 10 "$2" || fail "window $1 changed after fluxbox's Maximize: $(outer_size "$1")"
+    kill "$xev_pid"
+    wait "$xev_pid" 2>/dev/null || true
+    stood_only_at_last_place "$moves" || fail "window $1 (frame $frame) stood elsewhere at its size: $(cat "$moves")"
+    rm -f "$moves"
   fi
+}
+# Whether the frame, in the ConfigureNotify events xev wrote to file $1,
+# stood at the size of the last of them only at that last place: a window
+# that went back to its place by way of the screen's corner (a placement
+# by the maximised frame, carrying the maximised place) fails, even when
+# it ends well.
+stood_only_at_last_place() {
+  local -a lines
+  mapfile -t lines < <(sed -n 's/.*(\(-\{0,1\}[0-9]*\),\(-\{0,1\}[0-9]*\)), width \([0-9]*\), height \([0-9]*\),.*/\1 \2 \3 \4/p' "$1")
+  ((${#lines[@]} > 0)) || return 1
+  local last=${lines[-1]} line
+  for line in "${lines[@]}"; do
+    [[ ${line#* * } != "${last#* * }" || $line == "$last" ]] || return 1
+  done
 }
 
 "$program" &
@@ -84,11 +108,10 @@ wait_for 10 has_size 400 145 || fail "window is ${WIDTH}x$HEIGHT at start"
 wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
 hints_forbid "$main" $RESIZE_OR_MAXIMISE $HANDLES_OR_MAXIMISE_BUTTON
 wm_allows_no_resize "$main"
-# fluxbox carries a maximise out before the program takes it back, and
-# leaves the window in the corner the maximise put it in.  The program
-# moves it back where it stood, but not every time (the place it notes
-# is at times the corner's): only the size is checked there.
-main_kept() { has_size 400 145 && { [[ ${CORVAN_E2E_WM:-} == fluxbox ]] || centred; }; }
+# fluxbox carries a maximise out before the program takes it back: the
+# window must be back at its size and in its place, not in the corner the
+# maximise put it in.
+main_kept() { has_size 400 145 && centred; }
 try_to_maximise "$main" main_kept
 echo "main window stays ${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
 
