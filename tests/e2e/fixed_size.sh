@@ -109,9 +109,17 @@ wait_for 10 centred || fail "window at $OUTER_X,$OUTER_Y at start, not centred"
 hints_forbid "$main" $RESIZE_OR_MAXIMISE $HANDLES_OR_MAXIMISE_BUTTON
 wm_allows_no_resize "$main"
 # fluxbox carries a maximise out before the program takes it back: the
-# window must be back at its size and in its place, not in the corner the
-# maximise put it in.
-main_kept() { has_size 400 145 && centred; }
+# window must be back at its size and where it stood, not in the corner
+# the maximise put it in, nor in the place the program gave it at start
+# (so there the user moves it first).
+if [[ ${CORVAN_E2E_WM:-} == fluxbox ]]; then
+  xdotool windowmove "$main" 100 200
+  moved() { outer_geometry "$main" && ((OUTER_X < 200 && OUTER_Y < 300)); }
+  wait_for 10 moved || fail "the window manager did not move the window: $(outer_size "$main")"
+fi
+outer_geometry "$main"
+kept_x=$OUTER_X kept_y=$OUTER_Y
+main_kept() { has_size 400 145 && outer_geometry "$main" && ((OUTER_X == kept_x && OUTER_Y == kept_y)); }
 try_to_maximise "$main" main_kept
 echo "main window stays ${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
 
