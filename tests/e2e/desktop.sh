@@ -269,19 +269,19 @@ open_popup() {
   geometry
   local owner
   owner=$(xdotool getwindowpid "$main") || return 1
-  wait_for 10 eval '! popup_shown "$owner"' || return 1
+  wait_for 10 eval '! popup_shown "$owner"' || { echo "a menu stayed open" >&2; return 1; }
   # weston makes the main window active again only a while after another
   # window has closed, and Qt closes the menus of a window made active.
   # And weston's window manager places the window without a word to the
   # program, which learns where it stands as the pointer comes in: a
   # user's click comes a moment after the pointer, not in the same breath.
   if [[ ${CORVAN_E2E_WM:-} == weston-* ]]; then
-    wait_for 10 main_active || return 1
+    wait_for 10 main_active || { echo "weston never made the window active" >&2; return 1; }
     input mousemove $((X + $1 * scale)) $((Y + $2 * scale))
     sleep 0.5
   fi
   input mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click "$3"
-  wait_for 30 popup_shown "$owner" || return 1
+  wait_for 30 popup_shown "$owner" || { echo "no menu showed after the click" >&2; return 1; }
   popup_by "$owner" $((X + $1 * scale)) $((Y + $2 * scale))
   # Mapped is not yet grabbing the keyboard.
   sleep 0.2
