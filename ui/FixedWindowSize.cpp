@@ -38,17 +38,23 @@ void SetMotifHints(xcb_connection_t* connection, xcb_window_t window, bool minim
 }  // namespace
 
 FixedWindowSize::FixedWindowSize(QWidget* window, bool minimise)
-    : QObject(window), window_(window), minimise_(minimise) {
+    : QObject(window), window_(window), minimise_(minimise), timer_(new QTimer(this)) {
   window_->installEventFilter(this);
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, &FixedWindowSize::TakeBackMaximise);
+  if (xcb_connection_t* connection = XConnection()) {
+    stateAtom_ = XAtom(connection, "_NET_WM_STATE");
+    maximisedAtoms_ = {XAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                       XAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT")};
+    qGuiApp->installNativeEventFilter(this);
+  }
 }
 
 bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
   switch (event->type()) {
     case QEvent::WindowStateChange:
-      // Qt is still handling the window manager's change: the state is
-      // taken back from the event loop.
-      if (window_->isMaximized()) QTimer::singleShot(0, this, [this] { TakeBackMaximise(20); });
+      if (window_->isMaximized()) StartTakingBack();
       return false;
     case QEvent::Show:
       break;
@@ -64,9 +70,48 @@ bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void FixedWindowSize::TakeBackMaximise(int attemptsLeft) {
-  if (!window_->isMaximized()) return;
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
-  if (attemptsLeft > 1)
-    QTimer::singleShot(100, this, [this, attemptsLeft] { TakeBackMaximise(attemptsLeft - 1); });
+bool FixedWindowSize::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t" || window_->windowHandle() == nullptr) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+  if (change->atom == stateAtom_ && change->window == static_cast<xcb_window_t>(window_->winId())) {
+    StartTakingBack();
+  }
+  return false;
+}
+
+// From the event loop: Qt is still handling the window manager's change.
+void FixedWindowSize::StartTakingBack() {
+  attemptsLeft_ = 30;
+  timer_->start(0);
+}
+
+void FixedWindowSize::TakeBackMaximise() {
+  if (xcb_connection_t* connection = XConnection()) {
+    const auto id = static_cast<xcb_window_t>(window_->winId());
+    if (!WmStateHoldsAny(connection, id, stateAtom_, maximisedAtoms_)) return;
+    // EWMH's request to remove a state (_NET_WM_STATE), as from the
+    // program itself.
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = stateAtom_;
+    request.data.data32[0] = 0;  // remove
+    request.data.data32[1] = maximisedAtoms_[0];
+    request.data.data32[2] = maximisedAtoms_[1];
+    request.data.data32[3] = 1;  // asked by the program
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry) return;
+    xcb_send_event(connection, false, geometry->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+  } else {
+    if (!window_->isMaximized()) return;
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+  }
+  if (--attemptsLeft_ > 0) timer_->start(100);
 }

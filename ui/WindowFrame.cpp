@@ -52,17 +52,6 @@ std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t 
   return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
-// Whether the window manager's state of window (_NET_WM_STATE) holds one
-// of the atoms large: a maximise in either direction, or full screen.
-bool InLargeState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state,
-                  const std::array<xcb_atom_t, 3>& large) {
-  const auto reply = Property(connection, window, state, XCB_ATOM_ATOM, 64);
-  if (!reply || reply->format != 32) return false;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  return std::find_first_of(atoms, atoms + count, large.begin(), large.end()) != atoms + count;
-}
-
 // Asks the window manager which frame it will draw round window, not yet
 // mapped, and waits until it has announced it on the window.  The wait
 // polls the window's property: the event loop, which would bring the
@@ -185,7 +174,7 @@ void FrameFollower::FollowFrame() {
   if (handle == nullptr || !handle->isExposed()) return;
   if (xcb_connection_t* connection = XConnection()) {
     const auto id = static_cast<xcb_window_t>(handle->winId());
-    if (InLargeState(connection, id, stateAtom_, largeStateAtoms_)) return;
+    if (WmStateHoldsAny(connection, id, stateAtom_, largeStateAtoms_)) return;
     const std::optional<ServerGeometry> geometry = GeometryOnRoot(connection, id);
     if (geometry && !QtKnows(handle, geometry->onRoot, true)) return;
   }

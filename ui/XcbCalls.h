@@ -1,7 +1,7 @@
 // What the windows' X11 helpers share: the X server's connection, replies
-// that free themselves, atoms by name, and a window's geometry as the
-// server has it against the one Qt knows.  Header-only; xcb's own calls do
-// the rest.
+// that free themselves, atoms by name, the window manager's state of a
+// window, and a window's geometry as the server has it against the one Qt
+// knows.  Header-only; xcb's own calls do the rest.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,20 @@ inline xcb_atom_t XAtom(xcb_connection_t* connection, const char* name) {
   XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Whether the window manager's state of window (_NET_WM_STATE, the atom
+// state) holds any of the atoms those, as the X server has it now.
+template <size_t N>
+bool WmStateHoldsAny(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state,
+                     const std::array<xcb_atom_t, N>& those) {
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection, xcb_get_property(connection, false, window, state, XCB_ATOM_ATOM, 0, 64),
+      nullptr));
+  if (!reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find_first_of(atoms, atoms + count, those.begin(), those.end()) != atoms + count;
 }
 
 // Where window stands on the root window and its size, in the screen's

@@ -61,29 +61,32 @@ outer_size() {
   echo "${OUTER_WIDTH}x$OUTER_HEIGHT at $OUTER_X,$OUTER_Y"
 }
 # Asks the window manager to maximise window $1 in each way it takes, one
-# at a time, and after each gives it time to carry that out and waits for
-# the check $2 to hold.  (fluxbox does maximise, whatever the window's hints
-# say, and the program takes the maximised state back: the check waits for
-# the size to settle.)
+# at a time (under fluxbox also in one direction only), and after each
+# gives it time to carry that out and waits for the check $2 to hold.
+# (fluxbox does maximise, whatever the window's hints say, and the program
+# takes the maximise back: the check waits for the size to settle.)
 try_to_maximise() {
   "$ask_maximise" "$1" || fail "could not ask to maximise window $1"
   sleep 1
   wait_for 10 "$2" || fail "window $1 changed after the request to maximise: $(outer_size "$1")"
   if [[ ${CORVAN_E2E_WM:-} == fluxbox ]]; then
-    take_focus "$1" || fail "window $1 never had the keyboard"
-    local frame moves xev_pid
+    local command frame moves xev_pid
     frame=$(xwininfo -children -id "$1" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-    moves=$(mktemp)
-    stdbuf -oL xev -id "$frame" -event structure >"$moves" 2>&1 &
-    xev_pid=$!
-    sleep 0.3
-    fluxbox-remote Maximize >/dev/null || fail "fluxbox took no command"
-    sleep 1
-    wait_for 10 "$2" || fail "window $1 changed after fluxbox's Maximize: $(outer_size "$1")"
-    kill "$xev_pid"
-    wait "$xev_pid" 2>/dev/null || true
-    stood_only_at_last_place "$moves" || fail "window $1 (frame $frame) stood elsewhere at its size: $(cat "$moves")"
-    rm -f "$moves"
+    for command in Maximize MaximizeVertical MaximizeHorizontal; do
+      take_focus "$1" || fail "window $1 never had the keyboard"
+      moves=$(mktemp)
+      stdbuf -oL xev -id "$frame" -event structure >"$moves" 2>&1 &
+      xev_pid=$!
+      sleep 0.3
+      fluxbox-remote "$command" >/dev/null || fail "fluxbox took no command $command"
+      sleep 1
+      wait_for 10 "$2" || fail "window $1 changed after fluxbox's $command: $(outer_size "$1")"
+      kill "$xev_pid"
+      wait "$xev_pid" 2>/dev/null || true
+      stood_only_at_last_place "$moves" ||
+        fail "window $1 (frame $frame) stood elsewhere at its size after $command: $(cat "$moves")"
+      rm -f "$moves"
+    done
   fi
 }
 # Whether the frame, in the ConfigureNotify events xev wrote to file $1,
