@@ -59,9 +59,9 @@ inline __m128i FirstBytes(int n) {
 }
 
 // Whether the token of length (1 to 9) bytes at the start of v is a plain
-// decimal of at most eight digits: an optional "-" (negative says whether
-// the first byte is one), digits with at most one "." among them, at least
-// one digit.  If so, digits gets its digit values in bytes 0 to 7, the
+// decimal of at most eight bytes besides the point: an optional "-"
+// (negative says whether the first byte is one), digits with at most one
+// "." among them, at least one digit.  If so, digits gets its digit values in bytes 0 to 7, the
 // point left out and the units in byte point - 1, zeros elsewhere in those
 // eight bytes; and point gets the byte the "." stands in, or length when
 // there is none, which is at most 8.  digits may hold anything beyond
@@ -78,7 +78,7 @@ inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits
   const unsigned dotBits =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, Repeated<'.'>::Get())));
   if (((dot & ~dotBits) | (dot & (dot - 1))) != 0) return false;
-  // Up to nine bytes with a point, eight without, hold eight digits.
+  // Eight bytes besides the point: the sign stands for a leading zero.
   point = std::countr_zero(dot | end);
   if (point > 8) return false;
   const __m128i inToken = _mm_and_si128(_mm_and_si128(fromZero, digit), FirstBytes(length));
@@ -126,9 +126,9 @@ inline bool ScaleClear(uint32_t w, int point, unsigned negative, double& near) {
 }  // namespace detail
 #endif
 
-// Reads the token at p and the one after it when both are plain decimals of
-// at most eight digits (an optional "-", digits, at most one "."), each
-// followed by blanks, and a byte that is no blank follows the blanks within
+// Reads the token at p and the one after it when both are plain decimals
+// (an optional "-", digits with at most one "." among them) of at most
+// eight bytes besides the point, each followed by blanks, and a byte that is no blank follows the blanks within
 // 32 bytes of p: sets first and second to the singles nearest them and step
 // to where that byte stands, from p.  False, setting nothing, for anything
 // else: the reader then takes the token at p its own way.  p must be the

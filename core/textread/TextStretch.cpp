@@ -189,10 +189,10 @@ template <class Sink>
 }
 
 template <class Sink>
-void ScanItems(Chunks& in, Sink& caller) {
+void ScanItems(Chunks& in, Sink& caller, WalkRoute route) {
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-  if (wide) {
+  if (wide && route == WalkRoute::kFastest) {
     ScanItemsWide(in, caller);
     return;
   }
@@ -304,26 +304,27 @@ int64_t MostNumbers(Stretch stretch) { return (stretch.end - stretch.begin + 1) 
 
 size_t StretchBufferSize(size_t chunkSize) { return Chunks::BufferSize(chunkSize); }
 
-StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize) {
+StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize,
+                          WalkRoute route) {
   Chunks in(fd, stretch, buffer, chunkSize);
   Counter counter;
-  ScanItems(in, counter);
+  ScanItems(in, counter, route);
   return {counter.numbers, in.ctrlZ()};
 }
 
 void ConvertStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x, float* y,
-                    int64_t first, int64_t expected) {
+                    int64_t first, int64_t expected, WalkRoute route) {
   Chunks in(fd, stretch, buffer, chunkSize);
   Converter converter{{x, y}, first, first + expected};
-  ScanItems(in, converter);
+  ScanItems(in, converter, route);
   if (converter.next != converter.stop) throw DataFormatError("the file changed while it was read");
 }
 
 StretchCount ConvertWholeStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x,
-                                 float* y) {
+                                 float* y, WalkRoute route) {
   Chunks in(fd, stretch, buffer, chunkSize);
   Converter converter{{x, y}, 0, MostNumbers(stretch)};
-  ScanItems(in, converter);
+  ScanItems(in, converter, route);
   return {converter.next, in.ctrlZ()};
 }
 
