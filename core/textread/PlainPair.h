@@ -30,21 +30,26 @@ constexpr size_t kReadPast = 48;
 #if defined(__SSE2__)
 namespace detail {
 
-// Sixteen copies of a byte, read from memory, so that the instructions
-// that use it can take it as an operand instead of building it again.
-template <char kByte>
-struct Repeated {
-  alignas(16) static constexpr char kBytes[16] = {kByte, kByte, kByte, kByte, kByte, kByte,
-                                                  kByte, kByte, kByte, kByte, kByte, kByte,
-                                                  kByte, kByte, kByte, kByte};
-  static __m128i Get() { return _mm_load_si128(reinterpret_cast<const __m128i*>(kBytes)); }
+// The bytes the look compares with, sixteen of each.  They are defined in
+// PlainPair.cpp, out of the compiler's sight where it inlines the look, so
+// that it reads each from memory as an operand instead of building it
+// again in a register on every look, as it does where it knows them.
+struct LookBytes {
+  __m128i tab;
+  __m128i controls;  // the blanks from tab to carriage return, less one
+  __m128i space;
+  __m128i zero;
+  __m128i nine;
+  __m128i point;
+  __m128i lowBytes;  // the low byte of each 16-bit lane
 };
+extern const LookBytes kLookBytes;
 
 // Bit i set where byte i of v is a blank of "%f" (common_number::IsBlank).
 inline unsigned BlankBits(__m128i v) {
-  const __m128i fromTab = _mm_sub_epi8(v, Repeated<'\t'>::Get());
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, Repeated<'\r' - '\t'>::Get()), fromTab);
-  const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, Repeated<' '>::Get()), control);
+  const __m128i fromTab = _mm_sub_epi8(v, kLookBytes.tab);
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, kLookBytes.controls), fromTab);
+  const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, kLookBytes.space), control);
   return static_cast<unsigned>(_mm_movemask_epi8(blank));
 }
 
@@ -67,8 +72,8 @@ inline __m128i FirstBytes(int n) {
 // there is none, which is at most 8.  digits may hold anything beyond
 // byte 7.
 inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits, int& point) {
-  const __m128i fromZero = _mm_sub_epi8(v, Repeated<'0'>::Get());
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, Repeated<9>::Get()), fromZero);
+  const __m128i fromZero = _mm_sub_epi8(v, kLookBytes.zero);
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, kLookBytes.nine), fromZero);
   const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(digit));
   const unsigned end = 1u << length;
   const unsigned token = end - 1;
@@ -76,7 +81,7 @@ inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits
   // Every byte that is no digit, but for the sign, must be the one ".".
   const unsigned dot = token & ~digitBits & ~negative;
   const unsigned dotBits =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, Repeated<'.'>::Get())));
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kLookBytes.point)));
   if (((dot & ~dotBits) | (dot & (dot - 1))) != 0) return false;
   // Eight bytes besides the point: the sign stands for a leading zero.
   point = std::countr_zero(dot | end);
@@ -93,7 +98,7 @@ inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits
 // and 8-15, byte 7 and byte 15 the units: pairs, fours, then eights, each
 // a multiply-add, as common_number's SixteenDigits forms them.
 inline void TwoEightDigits(__m128i digits, uint32_t& low, uint32_t& high) {
-  const __m128i tens = _mm_and_si128(digits, _mm_set1_epi16(0x00FF));
+  const __m128i tens = _mm_and_si128(digits, kLookBytes.lowBytes);
   const __m128i units = _mm_srli_epi16(digits, 8);
   const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(tens, _mm_set1_epi16(10)), units);
   const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
