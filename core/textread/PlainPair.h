@@ -3,7 +3,8 @@
 // 32 bytes where the first begins: the blanks there say where both numbers
 // end and where the text goes on, so that the next look can start before
 // these numbers are converted, and the digits of both are summed in one
-// vector.  Like CommonNumber.h it is only a short cut: what it takes it
+// vector (ConvertPlainTwo, which the delimited reader uses for the two
+// fields of its plain lines).  Like CommonNumber.h it is only a short cut: what it takes it
 // takes to the bits the item machine (FloatItem.h) gives, and whatever
 // else it meets it refuses, leaving the text untouched for the reader's
 // token-at-a-time road.
@@ -131,13 +132,54 @@ inline bool ScaleClear(uint32_t w, int point, unsigned negative, double& near) {
 }  // namespace detail
 #endif
 
-// Reads the token at p and the one after it when both are plain decimals
-// (an optional "-", digits with at most one "." among them) of at most
-// eight bytes besides the point, each followed by blanks, and a byte that is no blank follows the blanks within
-// 32 bytes of p: sets first and second to the singles nearest them and step
-// to where that byte stands, from p.  False, setting nothing, for anything
-// else: the reader then takes the token at p its own way.  p must be the
-// first byte of a token (no blank).  Reads kReadPast bytes at p.
+// Converts the two tokens [a, a + aLength) and [b, b + bLength) when both
+// are plain decimals (an optional "-", digits with at most one "." among
+// them) of at most eight bytes besides the point: sets first and second
+// to the singles nearest them.  False, setting nothing, for anything else,
+// and for the rare number so near a point halfway between two singles
+// that the quick product might round it the wrong way; the caller then
+// converts each its own way.  Reads 16 bytes at a and at b.
+inline bool ConvertPlainTwo(const char* a, int aLength, const char* b, int bLength, float& first,
+                            float& second) {
+#if defined(__SSE2__)
+  if ((aLength > 9) | (bLength > 9)) return false;
+  const unsigned firstNegative = a[0] == '-';
+  const unsigned secondNegative = b[0] == '-';
+  __m128i firstDigits, secondDigits;
+  int firstPoint, secondPoint;
+  if (!detail::AlignPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), aLength,
+                          firstNegative, firstDigits, firstPoint) ||
+      !detail::AlignPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), bLength,
+                          secondNegative, secondDigits, secondPoint)) {
+    return false;
+  }
+  uint32_t firstWhole, secondWhole;
+  detail::TwoEightDigits(_mm_unpacklo_epi64(firstDigits, secondDigits), firstWhole, secondWhole);
+  double firstNear, secondNear;
+  const bool clear = detail::ScaleClear(firstWhole, firstPoint, firstNegative, firstNear) &
+                     detail::ScaleClear(secondWhole, secondPoint, secondNegative, secondNear);
+  if (!clear) return false;
+  first = static_cast<float>(firstNear);
+  second = static_cast<float>(secondNear);
+  return true;
+#else
+  (void)a;
+  (void)aLength;
+  (void)b;
+  (void)bLength;
+  (void)first;
+  (void)second;
+  return false;
+#endif
+}
+
+// Reads the token at p and the one after it when both are as
+// ConvertPlainTwo takes them, each followed by blanks, and a byte that is
+// no blank follows the blanks within 32 bytes of p: sets first and second
+// to the singles nearest them and step to where that byte stands, from p.
+// False, setting nothing, for anything else: the reader then takes the
+// token at p its own way.  p must be the first byte of a token (no blank).
+// Reads kReadPast bytes at p.
 inline bool ReadPlainPair(const char* p, float& first, float& second, ptrdiff_t& step) {
 #if defined(__SSE2__)
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -149,26 +191,10 @@ inline bool ReadPlainPair(const char* p, float& first, float& second, ptrdiff_t&
   const uint64_t later = starts & (starts - 1);
   if (later == 0) return false;
   const int secondAt = std::countr_zero(starts);
-  const int firstLength = std::countr_zero(blanks);
-  const int secondLength = std::countr_zero(blanks >> secondAt);
-  if ((firstLength > 9) | (secondLength > 9)) return false;
-  const __m128i secondText = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + secondAt));
-  const unsigned firstNegative = p[0] == '-';
-  const unsigned secondNegative = p[secondAt] == '-';
-  __m128i firstDigits, secondDigits;
-  int firstPoint, secondPoint;
-  if (!detail::AlignPlain(low, firstLength, firstNegative, firstDigits, firstPoint) ||
-      !detail::AlignPlain(secondText, secondLength, secondNegative, secondDigits, secondPoint)) {
+  if (!ConvertPlainTwo(p, std::countr_zero(blanks), p + secondAt,
+                       std::countr_zero(blanks >> secondAt), first, second)) {
     return false;
   }
-  uint32_t firstWhole, secondWhole;
-  detail::TwoEightDigits(_mm_unpacklo_epi64(firstDigits, secondDigits), firstWhole, secondWhole);
-  double firstNear, secondNear;
-  const bool clear = detail::ScaleClear(firstWhole, firstPoint, firstNegative, firstNear) &
-                     detail::ScaleClear(secondWhole, secondPoint, secondNegative, secondNear);
-  if (!clear) return false;
-  first = static_cast<float>(firstNear);
-  second = static_cast<float>(secondNear);
   step = std::countr_zero(later);
   return true;
 #else
