@@ -4,10 +4,10 @@
 // end and where the text goes on, so that the next look can start before
 // these numbers are converted, and the digits of both are summed in one
 // vector (ConvertPlainTwo, which the delimited reader uses for the two
-// fields of its plain lines).  Like CommonNumber.h it is only a short cut: what it takes it
-// takes to the bits the item machine (FloatItem.h) gives, and whatever
-// else it meets it refuses, leaving the text untouched for the reader's
-// token-at-a-time road.
+// fields of its plain lines).  Like CommonNumber.h it is only a short cut:
+// what it takes it takes to the bits the item machine (FloatItem.h) gives,
+// and whatever else it meets it refuses, leaving the text untouched for
+// the reader's token-at-a-time road.
 //
 // The functions here read up to kReadPast bytes from the position they
 // look at, whatever those bytes hold; a byte there that is neither a blank
@@ -67,11 +67,11 @@ inline __m128i FirstBytes(int n) {
 // Whether the token of length (1 to 9) bytes at the start of v is a plain
 // decimal of at most eight bytes besides the point: an optional "-"
 // (negative says whether the first byte is one), digits with at most one
-// "." among them, at least one digit.  If so, digits gets its digit values in bytes 0 to 7, the
-// point left out and the units in byte point - 1, zeros elsewhere in those
-// eight bytes; and point gets the byte the "." stands in, or length when
-// there is none, which is at most 8.  digits may hold anything beyond
-// byte 7.
+// "." among them, at least one digit.  If so, digits gets its digit values
+// in bytes 0 to 7, the point left out and the units in byte point - 1,
+// zeros elsewhere in those eight bytes; and point gets the byte the "."
+// stands in, or length when there is none, which is at most 8.  digits
+// may hold anything beyond byte 7.
 inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits, int& point) {
   const __m128i fromZero = _mm_sub_epi8(v, kLookBytes.zero);
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, kLookBytes.nine), fromZero);
@@ -111,9 +111,9 @@ inline void TwoEightDigits(__m128i digits, uint32_t& low, uint32_t& high) {
 
 // The double nearest 10^(point - 8), for point 0 to 8, then the same
 // negative: entry 2 * point + negative.
-alignas(64) inline constexpr double kScales[18] = {
-    1e-8, -1e-8, 1e-7, -1e-7, 1e-6, -1e-6, 1e-5, -1e-5, 1e-4,
-    -1e-4, 1e-3, -1e-3, 1e-2, -1e-2, 1e-1, -1e-1, 1e-0, -1e-0};
+alignas(64) inline constexpr double kScales[18] = {1e-8, -1e-8, 1e-7, -1e-7, 1e-6, -1e-6,
+                                                   1e-5, -1e-5, 1e-4, -1e-4, 1e-3, -1e-3,
+                                                   1e-2, -1e-2, 1e-1, -1e-1, 1e-0, -1e-0};
 
 // The eight digits w with the point's byte and the sign, as the double
 // near the number; false when that double lies so near a point halfway

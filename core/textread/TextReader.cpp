@@ -121,8 +121,8 @@ bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
       state, host, path, [&](int fd, off_t size) { return read.Count(fd, size); },
       [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); },
       [&](int fd, off_t size) {
-        return ReadInPieces(fd, size, ChunkSizeFor(layout, size), kPieceSize, layout.parts,
-                            kParts, layout.route);
+        return ReadInPieces(fd, size, ChunkSizeFor(layout, size), kPieceSize, layout.parts, kParts,
+                            layout.route);
       });
 }
 

@@ -86,7 +86,8 @@ class Chunks {
 // Takes the items of a token that runs to the end of the chunk, the last one
 // across as many chunks as it needs, and returns where the text goes on.
 template <class Sink>
-[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& sink) {
+[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item,
+                                              Sink& sink) {
   for (;;) {
     item.Reset();
     bool refilled = false;

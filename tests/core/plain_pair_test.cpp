@@ -93,8 +93,8 @@ bool AnswersAsTheWalk(const std::string& text) {
     EXPECT_TRUE(PlainShape(tokens[k])) << "took \"" << tokens[k] << "\" of \"" << text << '"';
     float value = 0;
     const std::string padded = tokens[k] + std::string(16, '\0');
-    EXPECT_TRUE(corvan::common_number::ConvertCommon(
-        padded.data(), padded.data() + tokens[k].size(), value))
+    EXPECT_TRUE(corvan::common_number::ConvertCommon(padded.data(),
+                                                     padded.data() + tokens[k].size(), value))
         << tokens[k];
     EXPECT_EQ(bits[k], std::bit_cast<uint32_t>(value)) << '"' << tokens[k] << '"';
   }
@@ -104,22 +104,21 @@ bool AnswersAsTheWalk(const std::string& text) {
 TEST(PlainPair, ReadsTheLinesOfADataFile) {
   for (const char* text :
        {"0.000000 -0.284741\n", "12.345670 13.283901\n1", "99.999990 100.52\r\n0", "7 8\n9",
-        "-0 -0.0\t1", "1. .5\n\n\n2", "-.25 5.\f3", "12345678 -123456.8 9",
-        "0.1 0.2 0.3 0.4", "1\v2\v3", "3.14159 2.71828\n\r\n \t-1.0 0.5\n"}) {
+        "-0 -0.0\t1", "1. .5\n\n\n2", "-.25 5.\f3", "12345678 -123456.8 9", "0.1 0.2 0.3 0.4",
+        "1\v2\v3", "3.14159 2.71828\n\r\n \t-1.0 0.5\n"}) {
     EXPECT_TRUE(AnswersAsTheWalk(text)) << '"' << text << '"';
   }
 }
 
 TEST(PlainPair, LeavesEveryOtherLineToTheWalk) {
   for (const char* text :
-       {// Not two plain decimals of eight digits or fewer.
-        "123456789 1\n", "1 123456789\n", "1.23456789 1\n", "-12345678 1\n",
-        "1 -1234567.8\n", "+1 2\n", "1 +2\n", "1e5 2\n",
-        "1 2e5\n", "1.2.3 4\n", "- 1\n", ". 1\n", "-. 1\n", "1- 2\n", "--1 2\n", "1 2-\n",
-        "nan 1\n", "1 inf\n", "0x10 1\n", "1,5 2\n", "1 2,\n",
+       {// Not two plain decimals of eight bytes or fewer besides the point.
+        "123456789 1\n", "1 123456789\n", "1.23456789 1\n", "-12345678 1\n", "1 -1234567.8\n",
+        "+1 2\n", "1 +2\n", "1e5 2\n", "1 2e5\n", "1.2.3 4\n", "- 1\n", ". 1\n", "-. 1\n", "1- 2\n",
+        "--1 2\n", "1 2-\n", "nan 1\n", "1 inf\n", "0x10 1\n", "1,5 2\n", "1 2,\n",
         // The second token or the third runs beyond the 32 bytes looked at.
-        "1                              2 3", "1 2                              3",
-        "1 22222222", "1 2"}) {
+        "1                              2 3", "1 2                              3", "1 22222222",
+        "1 2"}) {
     EXPECT_FALSE(Look(text).has_value()) << '"' << text << '"';
   }
 }

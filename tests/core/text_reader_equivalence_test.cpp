@@ -92,11 +92,9 @@ Outcome Reference(const std::string& path) {
 }
 
 Outcome Fast(const std::string& path, corvan::TextReadLayout layout, Earlier earlier) {
-  return Run(
-      [&](corvan::WindowState& s, RecordingHost& h) {
-        return corvan::ReadTextData(s, h, path, layout);
-      },
-      earlier);
+  return Run([&](corvan::WindowState& s,
+                 RecordingHost& h) { return corvan::ReadTextData(s, h, path, layout); },
+             earlier);
 }
 
 class TextReaderEquivalence : public ::testing::Test {
@@ -251,14 +249,15 @@ TEST_F(TextReaderEquivalence, GeneratedFilesLoadAsTheReferenceLoadsThem) {
     (expected.kind == Kind::kLoaded ? loaded : failed)++;
     for (corvan::TextReadLayout layout : layouts) {
       for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
-        for (corvan::WalkRoute route : {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
+        for (corvan::WalkRoute route :
+             {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
           layout.route = route;
           const Outcome got = Fast(path, layout, earlier);
-          ASSERT_EQ(got, expected) << "chunk " << layout.chunkSize << ", parts " << layout.parts
-                                   << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
-                                   << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "")
-                                   << ", file:\n"
-                                   << text;
+          ASSERT_EQ(got, expected)
+              << "chunk " << layout.chunkSize << ", parts " << layout.parts
+              << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
+              << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "") << ", file:\n"
+              << text;
         }
       }
     }
@@ -336,11 +335,34 @@ TEST_F(TextReaderEquivalence, ALargeFileGivesTheSameBitsInOnePassAndInTwo) {
 // signs, exponents, halfway cases, words, blanks of every kind, now and
 // then a Ctrl-Z.
 std::string LineFile(std::mt19937_64& random) {
-  static const char* const kSpecial[] = {
-      "16777217", "-16777217", "33554435", "1.000000059604644775390625", "0.30000001192092896",
-      "3.4028235e38", "1e39", "1e-50", "-0", "+0", ".5", "-.5", "5.", "-", ".", "+-1", "1-2",
-      "1.2.3", "nan", "-inf", "0x10", "1e", "word", ",", "\xEF\xBB\xBF", "99999999",
-      "-9999999", "0.00000001"};
+  static const char* const kSpecial[] = {"16777217",
+                                         "-16777217",
+                                         "33554435",
+                                         "1.000000059604644775390625",
+                                         "0.30000001192092896",
+                                         "3.4028235e38",
+                                         "1e39",
+                                         "1e-50",
+                                         "-0",
+                                         "+0",
+                                         ".5",
+                                         "-.5",
+                                         "5.",
+                                         "-",
+                                         ".",
+                                         "+-1",
+                                         "1-2",
+                                         "1.2.3",
+                                         "nan",
+                                         "-inf",
+                                         "0x10",
+                                         "1e",
+                                         "word",
+                                         ",",
+                                         "\xEF\xBB\xBF",
+                                         "99999999",
+                                         "-9999999",
+                                         "0.00000001"};
   static const char* const kBetween[] = {" ", " ", "\t", "  ", "\v", "\f"};
   static const char* const kLineEnds[] = {"\n", "\n", "\r\n", "\n\n", "\r", " \n\t "};
   const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
@@ -426,7 +448,8 @@ TEST_F(TextReaderEquivalence, TheWalkReadsStretchesAsTheMappedWalkDid) {
           });
           (expected.failure.empty() ? good : bad)++;
           const Walked counted = Walk(stretch, [&](float* x, float* y) {
-            const corvan::StretchCount c = corvan::reference::MappedCountStretch(fd, stretch, chunk);
+            const corvan::StretchCount c =
+                corvan::reference::MappedCountStretch(fd, stretch, chunk);
             std::fill_n(x, (c.numbers + 1) / 2, 0.0f);
             std::fill_n(y, c.numbers / 2, 0.0f);
             return c;
@@ -436,11 +459,10 @@ TEST_F(TextReaderEquivalence, TheWalkReadsStretchesAsTheMappedWalkDid) {
             const Walked got = Walk(stretch, [&](float* x, float* y) {
               return corvan::ConvertWholeStretch(fd, stretch, buffer.data(), chunk, x, y, route);
             });
-            ASSERT_EQ(got, expected) << "chunk " << chunk << ", stretch " << stretch.begin
-                                     << " to " << stretch.end
-                                     << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "")
-                                     << ", file:\n"
-                                     << text;
+            ASSERT_EQ(got, expected)
+                << "chunk " << chunk << ", stretch " << stretch.begin << " to " << stretch.end
+                << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "") << ", file:\n"
+                << text;
             // Counting keeps no values: each number counts as zero bits.
             const Walked count = Walk(stretch, [&](float* x, float* y) {
               const corvan::StretchCount c =

@@ -2,8 +2,9 @@
 // by ReadTextData five times, with its own chunks and parts and with small
 // ones chosen from the input so that items fall across every kind of seam,
 // the small ones both in one pass (no data set loaded) and in two (one
-// loaded), one of them by the SSE2 build of the walk, and by the reference reader (ReferenceTextReader.h): all must end alike,
-// with the same bits.  The outcome is also checked
+// loaded), one of them by the SSE2 build of the walk, and by the reference
+// reader (ReferenceTextReader.h): all must end alike, with the same bits.
+// The outcome is also checked
 //  - against a plain tokeniser built on strtof wherever every blank-separated
 //    word before the first Ctrl-Z is one complete number (then the reader
 //    must agree exactly: the same failure, or the same count and the same

@@ -101,7 +101,8 @@ class Chunks {
 // Takes the items of a token that runs to the end of the chunk, the last one
 // across as many chunks as it needs, and returns where the text goes on.
 template <class Sink>
-[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& sink) {
+[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item,
+                                              Sink& sink) {
   for (;;) {
     item.Reset();
     bool refilled = false;
@@ -161,7 +162,8 @@ void ScanItems(Chunks& in, Sink& caller) {
         sink = caller;
         break;
       }
-      if (sink.Common(p, stop)) [[likely]] continue;
+      if (sink.Common(p, stop)) [[likely]]
+        continue;
       caller = sink;
       ItemsOfToken(p, stop, item, caller);
       sink = caller;
