@@ -36,21 +36,26 @@ namespace detail {
 // that it reads each from memory as an operand instead of building it
 // again in a register on every look, as it does where it knows them.
 struct LookBytes {
-  __m128i tab;
-  __m128i controls;  // the blanks from tab to carriage return, less one
-  __m128i space;
-  __m128i zero;
-  __m128i nine;
-  __m128i point;
-  __m128i lowBytes;  // the low byte of each 16-bit lane
+  alignas(16) uint8_t tab[16];
+  alignas(16) uint8_t controls[16];  // the blanks from tab to carriage return, less one
+  alignas(16) uint8_t space[16];
+  alignas(16) uint8_t zero[16];
+  alignas(16) uint8_t nine[16];
+  alignas(16) uint8_t point[16];
+  alignas(16) uint8_t lowBytes[16];  // the low byte of each 16-bit lane
 };
 extern const LookBytes kLookBytes;
 
+inline __m128i Bytes(const uint8_t (&bytes)[16]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
 // Bit i set where byte i of v is a blank of "%f" (common_number::IsBlank).
 inline unsigned BlankBits(__m128i v) {
-  const __m128i fromTab = _mm_sub_epi8(v, kLookBytes.tab);
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, kLookBytes.controls), fromTab);
-  const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, kLookBytes.space), control);
+  const __m128i fromTab = _mm_sub_epi8(v, Bytes(kLookBytes.tab));
+  const __m128i control =
+      _mm_cmpeq_epi8(_mm_min_epu8(fromTab, Bytes(kLookBytes.controls)), fromTab);
+  const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kLookBytes.space)), control);
   return static_cast<unsigned>(_mm_movemask_epi8(blank));
 }
 
@@ -73,8 +78,8 @@ inline __m128i FirstBytes(int n) {
 // stands in, or length when there is none, which is at most 8.  digits
 // may hold anything beyond byte 7.
 inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits, int& point) {
-  const __m128i fromZero = _mm_sub_epi8(v, kLookBytes.zero);
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, kLookBytes.nine), fromZero);
+  const __m128i fromZero = _mm_sub_epi8(v, Bytes(kLookBytes.zero));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, Bytes(kLookBytes.nine)), fromZero);
   const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(digit));
   const unsigned end = 1u << length;
   const unsigned token = end - 1;
@@ -82,7 +87,7 @@ inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits
   // Every byte that is no digit, but for the sign, must be the one ".".
   const unsigned dot = token & ~digitBits & ~negative;
   const unsigned dotBits =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, kLookBytes.point)));
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, Bytes(kLookBytes.point))));
   if (((dot & ~dotBits) | (dot & (dot - 1))) != 0) return false;
   // Eight bytes besides the point: the sign stands for a leading zero.
   point = std::countr_zero(dot | end);
@@ -99,7 +104,7 @@ inline bool AlignPlain(__m128i v, int length, unsigned negative, __m128i& digits
 // and 8-15, byte 7 and byte 15 the units: pairs, fours, then eights, each
 // a multiply-add, as common_number's SixteenDigits forms them.
 inline void TwoEightDigits(__m128i digits, uint32_t& low, uint32_t& high) {
-  const __m128i tens = _mm_and_si128(digits, kLookBytes.lowBytes);
+  const __m128i tens = _mm_and_si128(digits, Bytes(kLookBytes.lowBytes));
   const __m128i units = _mm_srli_epi16(digits, 8);
   const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(tens, _mm_set1_epi16(10)), units);
   const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
