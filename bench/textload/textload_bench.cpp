@@ -1,9 +1,9 @@
 // Loads a text data file with the reader the open command uses ("load"),
 // the same with the SSE2 build of its walk that every x86-64 processor runs
 // ("load-sse2"), or with the reference reader it is tested against
-// ("load-reference"), or a
-// CSV or TSV file with the delimited reader ("load-delimited"), and
-// prints one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".
+// ("load-reference"), or a CSV or TSV file with the delimited reader
+// ("load-delimited"), and prints one line: "seconds cpu_seconds
+// peak_rss_kb baseline_rss_kb points".
 // With "generate" it writes a file of pairs for run.sh instead, and with
 // "generate-shuffled" the same pairs in an order of their own.
 //
