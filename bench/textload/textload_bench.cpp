@@ -1,13 +1,16 @@
-// Loads a text data file with the reader the open command uses ("load") or
-// with the reference reader it is tested against ("load-reference"), or a
-// CSV or TSV file with the delimited reader ("load-delimited"), and
-// prints one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb points".
+// Loads a text data file with the reader the open command uses ("load"),
+// the same with the SSE2 build of its walk that every x86-64 processor runs
+// ("load-sse2"), or with the reference reader it is tested against
+// ("load-reference"), or a CSV or TSV file with the delimited reader
+// ("load-delimited"), and prints one line: "seconds cpu_seconds
+// peak_rss_kb baseline_rss_kb points".
 // With "generate" it writes a file of pairs for run.sh instead, and with
 // "generate-shuffled" the same pairs in an order of their own.
 //
 //   textload_bench generate PAIRS PATH
 //   textload_bench generate-shuffled PAIRS PATH
 //   textload_bench load PATH
+//   textload_bench load-sse2 PATH
 //   textload_bench load-reference PATH
 //   textload_bench load-delimited PATH
 #include <sys/resource.h>
@@ -92,6 +95,12 @@ int GenerateShuffled(long pairs, const char* path) {
 
 using Reader = bool (*)(corvan::WindowState&, corvan::UiHost&, const std::string&);
 
+bool ReadTextDataSse2(corvan::WindowState& state, corvan::UiHost& host, const std::string& path) {
+  corvan::TextReadLayout layout;
+  layout.route = corvan::WalkRoute::kBaseline;
+  return corvan::ReadTextData(state, host, path, layout);
+}
+
 int Load(Reader read, const char* path) {
   corvan::WindowState state;
   FailingHost host;
@@ -118,6 +127,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
       return Load(static_cast<Reader>(corvan::ReadTextData), argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "load-sse2") == 0) {
+      return Load(ReadTextDataSse2, argv[2]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "load-reference") == 0) {
       return Load(corvan::ReferenceReadTextData, argv[2]);
     }
@@ -130,6 +142,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: textload_bench generate|generate-shuffled PAIRS PATH | load PATH | "
-               "load-reference PATH | load-delimited PATH\n");
+               "load-sse2 PATH | load-reference PATH | load-delimited PATH\n");
   return 2;
 }

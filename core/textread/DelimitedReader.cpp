@@ -23,6 +23,7 @@
 #include "Errors.h"
 #include "PairLoad.h"
 #include "PiecedRead.h"
+#include "PlainPair.h"
 #include "ReservedColumn.h"
 #include "RunInParallel.h"
 #include "TextStretch.h"
@@ -288,8 +289,14 @@ bool PlainLine(const char* p, const char* end, char separator, bool quotes, floa
     return false;
   }
   // The zeros after a chunk stop no field, so a field that runs to its end
-  // is refused above: next lies within the chunk.
-  return ConvertField(xBegin, xEnd, x) && ConvertField(yBegin, yEnd, y);
+  // is refused above: next lies within the chunk.  Two short plain
+  // decimals are converted together.
+  const auto length = [](const char* begin, const char* fieldEnd) {
+    return static_cast<int>(std::min<ptrdiff_t>(fieldEnd - begin, 16));
+  };
+  return plain_pair::ConvertPlainTwo(xBegin, length(xBegin, xEnd), yBegin, length(yBegin, yEnd), x,
+                                     y) ||
+         (ConvertField(xBegin, xEnd, x) && ConvertField(yBegin, yEnd, y));
 }
 
 // Reads the records of a part, which is taken to begin a record, into sink

@@ -197,15 +197,16 @@ class PiecedRead {
 }  // namespace
 
 std::optional<FilledColumns> ReadInPieces(int fd, off_t size, size_t chunkSize, size_t pieceSize,
-                                          int pieces, int threads) {
+                                          int pieces, int threads, WalkRoute route) {
   if (pieces <= 0) {
-    pieces = static_cast<int>(std::max<off_t>(1, (size + static_cast<off_t>(pieceSize) - 1) /
-                                                    static_cast<off_t>(pieceSize)));
+    pieces = static_cast<int>(std::max<off_t>(
+        1, (size + static_cast<off_t>(pieceSize) - 1) / static_cast<off_t>(pieceSize)));
   }
-  const PieceReader text{MostNumbers, StretchBufferSize(chunkSize),
-                         [chunkSize](int from, Stretch piece, char* buffer, float* x, float* y) {
-                           return ConvertWholeStretch(from, piece, buffer, chunkSize, x, y);
-                         }};
+  const PieceReader text{
+      MostNumbers, StretchBufferSize(chunkSize),
+      [chunkSize, route](int from, Stretch piece, char* buffer, float* x, float* y) {
+        return ConvertWholeStretch(from, piece, buffer, chunkSize, x, y, route);
+      }};
   return ReadPieces(fd, SplitAtBlanks(fd, size, pieces), text, threads);
 }
 

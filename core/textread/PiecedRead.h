@@ -47,6 +47,7 @@ std::optional<FilledColumns> ReadPieces(int fd, const std::vector<Stretch>& piec
 // when the columns cannot have their room.  Memory beyond the columns is
 // a few side buffers, each at most twice a piece's size.
 std::optional<FilledColumns> ReadInPieces(int fd, off_t size, size_t chunkSize, size_t pieceSize,
-                                          int pieces, int threads);
+                                          int pieces, int threads,
+                                          WalkRoute route = WalkRoute::kFastest);
 
 }  // namespace corvan

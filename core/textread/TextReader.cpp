@@ -41,7 +41,7 @@ class PartedRead {
     Prepare(fd, size);
     std::vector<StretchCount> counts(stretches_.size());
     RunEach([&](size_t i) {
-      counts[i] = CountStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_);
+      counts[i] = CountStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_, layout_.route);
     });
     return Tally(counts);
   }
@@ -53,7 +53,7 @@ class PartedRead {
     AdviseLargePages(y, size_t(numbers / 2) * sizeof(float));
     RunEach([&](size_t i) {
       ConvertStretch(fd, stretches_[i], buffers_[i].get(), chunkSize_, x, y, firsts_[i],
-                     numbers_[i]);
+                     numbers_[i], layout_.route);
     });
     for (const std::exception_ptr& error : errors_) {
       if (error) std::rethrow_exception(error);
@@ -121,8 +121,8 @@ bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
       state, host, path, [&](int fd, off_t size) { return read.Count(fd, size); },
       [&](int fd, float* x, float* y, int64_t numbers) { read.Convert(fd, x, y, numbers); },
       [&](int fd, off_t size) {
-        return ReadInPieces(fd, size, ChunkSizeFor(layout, size), kPieceSize, layout.parts,
-                            kParts);
+        return ReadInPieces(fd, size, ChunkSizeFor(layout, size), kPieceSize, layout.parts, kParts,
+                            layout.route);
       });
 }
 

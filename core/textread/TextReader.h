@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "TextStretch.h"
 #include "UiHost.h"
 #include "WindowState.h"
 
@@ -41,10 +42,12 @@ bool ReadTextData(WindowState& state, UiHost& host, const std::string& path);
 
 // How ReadTextData cuts its work, for tests that put items across every
 // seam: chunkSize bytes a read, and parts parts of the two passes and
-// pieces of the one pass (0: as ReadTextData chooses).
+// pieces of the one pass (0: as ReadTextData chooses); and which build of
+// the walk reads them (TextStretch.h).
 struct TextReadLayout {
   size_t chunkSize = size_t{1} << 18;
   int parts = 0;
+  WalkRoute route = WalkRoute::kFastest;
 };
 bool ReadTextData(WindowState& state, UiHost& host, const std::string& path,
                   const TextReadLayout& layout);

@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "BlankMap.h"
 #include "CommonNumber.h"
 #include "Errors.h"
 #include "FloatItem.h"
+#include "PlainPair.h"
 
 namespace corvan {
 
@@ -19,31 +19,26 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-// What a chunk must have readable after it, zeros: for the blank map, and
-// for the short cut, whose runs of digits the zeros end.
-constexpr size_t kPadding = std::max(common_number::kPadding, BlankMap::kReadPast);
+// What a chunk must have readable after it, zeros: for the looks of
+// PlainPair.h, and for the short cut, whose runs of digits the zeros end.
+constexpr size_t kPadding = std::max(common_number::kPadding, plain_pair::kReadPast);
 
-// The stretch's bytes a chunk at a time, each with its blank map.  The
-// buffer holds the two maps, room the short cut may read before the chunk,
-// then the chunk and its padding.
+// The stretch's bytes a chunk at a time.  The buffer holds room the short
+// cut may read before the chunk, then the chunk and its padding.
 class Chunks {
  public:
   Chunks(int fd, Stretch stretch, char* buffer, size_t chunkSize)
       : fd_(fd),
         next_(stretch.begin),
         stop_(stretch.end),
-        starts_(reinterpret_cast<uint64_t*>(buffer)),
-        ends_(starts_ + BlankMap::WordsFor(chunkSize)),
-        data_(reinterpret_cast<char*>(ends_ + BlankMap::WordsFor(chunkSize)) +
-              common_number::kPaddingBefore),
+        data_(buffer + common_number::kPaddingBefore),
         chunkSize_(chunkSize),
         end_(data_) {
-    std::memset(data_ - common_number::kPaddingBefore, 0, common_number::kPaddingBefore);
+    std::memset(buffer, 0, common_number::kPaddingBefore);
   }
 
   static size_t BufferSize(size_t chunkSize) {
-    return 2 * sizeof(uint64_t) * BlankMap::WordsFor(chunkSize) + common_number::kPaddingBefore +
-           chunkSize + kPadding;
+    return common_number::kPaddingBefore + chunkSize + kPadding;
   }
 
   const char* begin() const { return data_; }
@@ -78,19 +73,10 @@ class Chunks {
     return end_ != data_;
   }
 
-  // The tokens of [from, end()).
-  TokenWalk Map(const char* from) {
-    const size_t length = static_cast<size_t>(end_ - from);
-    BlankMap::Map(from, length, starts_, ends_);
-    return TokenWalk(starts_, ends_, BlankMap::WordsFor(length));
-  }
-
  private:
   int fd_;
   off_t next_;
   off_t stop_;
-  uint64_t* starts_;
-  uint64_t* ends_;
   char* data_;
   size_t chunkSize_;
   const char* end_;
@@ -100,7 +86,8 @@ class Chunks {
 // Takes the items of a token that runs to the end of the chunk, the last one
 // across as many chunks as it needs, and returns where the text goes on.
 template <class Sink>
-[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item, Sink& sink) {
+[[gnu::noinline]] const char* TakeItemsAcross(Chunks& in, const char* p, FloatItem& item,
+                                              Sink& sink) {
   for (;;) {
     item.Reset();
     bool refilled = false;
@@ -128,12 +115,20 @@ template <class Sink>
   }
 }
 
-// Hands every item of the stretch to sink: first each token [p, stop) whole
-// to sink.Common, which takes it when it is one number of the common shape
-// (CommonNumber.h) and refuses it (false) otherwise; then the items of each
-// token refused, one by one, to sink.Item.  The tokens come from the blank
-// map, so the short cut only has to confirm that the number ends where the
-// token does.
+// The first byte at or after p that is no blank.  The zeros after a chunk
+// end every run of blanks.
+const char* SkipBlanks(const char* p) {
+  while (common_number::IsBlank(*p)) ++p;
+  return p;
+}
+
+// Hands every item of the stretch to sink, in order: two numbers at a time
+// to sink.Pair where a line of the common shape allows (PlainPair.h);
+// otherwise each token [p, stop) whole to sink.Common, which takes it when
+// it is one number of the common shape (CommonNumber.h) and refuses it
+// (false) otherwise; then the items of each token refused, one by one, to
+// sink.Item.  Each look finds where the text goes on from the blanks it
+// has seen, so the next look need not wait for the conversion.
 //
 // The sink works on a copy of its own whose address never leaves this
 // function, so that it stays in registers and its count does not go
@@ -141,42 +136,74 @@ template <class Sink>
 // that take the caller's sink, brought up to date before and read back
 // after.  (No caller reads a sink that threw.)
 template <class Sink>
-void ScanItems(Chunks& in, Sink& caller) {
+[[gnu::always_inline]] inline void ScanItemsHere(Chunks& in, Sink& caller) {
   Sink sink = caller;
   FloatItem item;
   if (!in.Refill()) return;
-  const char* base = in.begin();
+  const char* p = SkipBlanks(in.begin());
   for (;;) {
-    TokenWalk tokens = in.Map(base);
-    const char* next = nullptr;  // where a token that ran on left the text
     const char* const chunkEnd = in.end();
-    size_t begin, end;
-    while (tokens.Next(begin, end)) {
-      const char* const p = base + begin;
-      const char* const stop = base + end;
+    bool ranOn = false;  // a token ran on into the next chunk, now read
+    while (p < chunkEnd) {
+      float first, second;
+      ptrdiff_t step;
+      if (plain_pair::ReadPlainPair(p, first, second, step)) [[likely]] {
+        sink.Pair(first, second);
+        p += step;
+        continue;
+      }
+      // The token at p alone.  A blank among its first 16 bytes lies
+      // within the chunk, as the zeros after it are none.
+      const char* stop = p + plain_pair::TokenLength(p);
+      if (stop - p == 16) {
+        if (stop >= chunkEnd) stop = chunkEnd;
+        while (stop != chunkEnd && !common_number::IsBlank(*stop)) ++stop;
+      }
       if (stop == chunkEnd && !in.last()) [[unlikely]] {
         caller = sink;
-        next = TakeItemsAcross(in, p, item, caller);
+        p = SkipBlanks(TakeItemsAcross(in, p, item, caller));
         sink = caller;
+        ranOn = true;
         break;
       }
-      if (sink.Common(p, stop)) [[likely]] continue;
-      caller = sink;
-      ItemsOfToken(p, stop, item, caller);
-      sink = caller;
+      if (!sink.Common(p, stop)) [[unlikely]] {
+        caller = sink;
+        ItemsOfToken(p, stop, item, caller);
+        sink = caller;
+      }
+      p = SkipBlanks(stop);
     }
-    if (next) {
-      base = next;
-    } else {
-      if (!in.Refill()) break;
-      base = in.begin();
-    }
+    if (ranOn) continue;
+    if (!in.Refill()) break;
+    p = SkipBlanks(in.begin());
   }
   caller = sink;
 }
 
+// The same walk built for processors with AVX2 and BMI2: the same
+// instructions' results, in fewer of them (three-operand forms, the bit
+// operations of BMI), chosen at run time as the shipped build assumes SSE2
+// only.
+template <class Sink>
+[[gnu::target("avx2,bmi,bmi2")]] [[gnu::noinline]] void ScanItemsWide(Chunks& in, Sink& caller) {
+  ScanItemsHere(in, caller);
+}
+
+template <class Sink>
+void ScanItems(Chunks& in, Sink& caller, WalkRoute route) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  if (wide && route == WalkRoute::kFastest) {
+    ScanItemsWide(in, caller);
+    return;
+  }
+#endif
+  ScanItemsHere(in, caller);
+}
+
 struct Counter {
   int64_t numbers = 0;
+  void Pair(float, float) { numbers += 2; }
   bool Common(const char* p, const char* stop) {
     if (common_number::IsPlainDecimal(p, stop)) {
       ++numbers;
@@ -206,6 +233,23 @@ struct Converter {
     if (next == stop) throw DataFormatError("the file changed while it was read");
     columns[next & 1][next >> 1] = value;
     ++next;
+  }
+  // Where a piece begins at an odd number, its pairs stand across two rows.
+  void Pair(float first, float second) {
+    if (stop - next < 2) [[unlikely]] {
+      Store(first);
+      Store(second);
+      return;
+    }
+    const int64_t row = next >> 1;
+    if (next & 1) {
+      columns[1][row] = first;
+      columns[0][row + 1] = second;
+    } else {
+      columns[0][row] = first;
+      columns[1][row] = second;
+    }
+    next += 2;
   }
   bool Common(const char* p, const char* stop) {
     float value;
@@ -261,26 +305,27 @@ int64_t MostNumbers(Stretch stretch) { return (stretch.end - stretch.begin + 1) 
 
 size_t StretchBufferSize(size_t chunkSize) { return Chunks::BufferSize(chunkSize); }
 
-StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize) {
+StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize,
+                          WalkRoute route) {
   Chunks in(fd, stretch, buffer, chunkSize);
   Counter counter;
-  ScanItems(in, counter);
+  ScanItems(in, counter, route);
   return {counter.numbers, in.ctrlZ()};
 }
 
 void ConvertStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x, float* y,
-                    int64_t first, int64_t expected) {
+                    int64_t first, int64_t expected, WalkRoute route) {
   Chunks in(fd, stretch, buffer, chunkSize);
   Converter converter{{x, y}, first, first + expected};
-  ScanItems(in, converter);
+  ScanItems(in, converter, route);
   if (converter.next != converter.stop) throw DataFormatError("the file changed while it was read");
 }
 
 StretchCount ConvertWholeStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x,
-                                 float* y) {
+                                 float* y, WalkRoute route) {
   Chunks in(fd, stretch, buffer, chunkSize);
   Converter converter{{x, y}, 0, MostNumbers(stretch)};
-  ScanItems(in, converter);
+  ScanItems(in, converter, route);
   return {converter.next, in.ctrlZ()};
 }
 

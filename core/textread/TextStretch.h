@@ -31,6 +31,12 @@ std::vector<Stretch> SplitAtBlanks(int fd, off_t size, int parts);
 // the short cut reads past them.
 size_t StretchBufferSize(size_t chunkSize);
 
+// Which build of the walk through a stretch reads it: the quickest the
+// processor runs (with AVX2 and BMI2 where it has them), or the one for
+// the SSE2 every x86-64 processor has, which tests on a newer processor
+// must be able to ask for.  Both give the same numbers and failures.
+enum class WalkRoute { kFastest, kBaseline };
+
 // What the counting pass found in a stretch.
 struct StretchCount {
   int64_t numbers = 0;
@@ -40,14 +46,15 @@ struct StretchCount {
 // Reads every number of the stretch without keeping it.  Throws
 // DataFormatError for an item that is not a finite single-precision number,
 // and when the file holds fewer bytes than the stretch (it shrank).
-StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize);
+StretchCount CountStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize,
+                          WalkRoute route = WalkRoute::kFastest);
 
 // Reads the numbers of the stretch into the columns, the first one as
 // number first (x[i / 2] for an even number i, y[i / 2] for an odd one).
 // Throws DataFormatError as CountStretch does, and when the stretch holds
 // another count of numbers than expected.
 void ConvertStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x, float* y,
-                    int64_t first, int64_t expected);
+                    int64_t first, int64_t expected, WalkRoute route = WalkRoute::kFastest);
 
 // The most numbers a stretch can hold: every number has a digit, and two
 // numbers are apart by a blank or begin the second with a sign or a point,
@@ -59,6 +66,6 @@ int64_t MostNumbers(Stretch stretch);
 // there are: each column must have room for half of MostNumbers, rounded
 // up.  Returns how many it read.  Throws as CountStretch does.
 StretchCount ConvertWholeStretch(int fd, Stretch stretch, char* buffer, size_t chunkSize, float* x,
-                                 float* y);
+                                 float* y, WalkRoute route = WalkRoute::kFastest);
 
 }  // namespace corvan

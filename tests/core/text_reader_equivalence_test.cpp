@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "../support/RecordingHost.h"
 #include "Errors.h"
+#include "MappedStretchReference.h"
 #include "ReferenceTextReader.h"
 #include "TextReader.h"
 #include "TextStretch.h"
@@ -90,11 +92,9 @@ Outcome Reference(const std::string& path) {
 }
 
 Outcome Fast(const std::string& path, corvan::TextReadLayout layout, Earlier earlier) {
-  return Run(
-      [&](corvan::WindowState& s, RecordingHost& h) {
-        return corvan::ReadTextData(s, h, path, layout);
-      },
-      earlier);
+  return Run([&](corvan::WindowState& s,
+                 RecordingHost& h) { return corvan::ReadTextData(s, h, path, layout); },
+             earlier);
 }
 
 class TextReaderEquivalence : public ::testing::Test {
@@ -247,13 +247,18 @@ TEST_F(TextReaderEquivalence, GeneratedFilesLoadAsTheReferenceLoadsThem) {
     const std::string path = Write(text);
     const Outcome expected = Reference(path);
     (expected.kind == Kind::kLoaded ? loaded : failed)++;
-    for (const corvan::TextReadLayout& layout : layouts) {
+    for (corvan::TextReadLayout layout : layouts) {
       for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
-        const Outcome got = Fast(path, layout, earlier);
-        ASSERT_EQ(got, expected) << "chunk " << layout.chunkSize << ", parts " << layout.parts
-                                 << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
-                                 << ", file:\n"
-                                 << text;
+        for (corvan::WalkRoute route :
+             {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
+          layout.route = route;
+          const Outcome got = Fast(path, layout, earlier);
+          ASSERT_EQ(got, expected)
+              << "chunk " << layout.chunkSize << ", parts " << layout.parts
+              << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
+              << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "") << ", file:\n"
+              << text;
+        }
       }
     }
   }
@@ -285,10 +290,14 @@ TEST_F(TextReaderEquivalence, EverySeamGivesTheSameBits) {
     for (size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
       for (int parts : {1, 2, 3, 4, 9}) {
         for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
-          ASSERT_EQ(Fast(path, {chunk, parts}, earlier), expected)
-              << "chunk " << chunk << ", parts " << parts
-              << (earlier == Earlier::kSet ? ", two passes" : ", one pass") << ", file:\n"
-              << text;
+          for (corvan::WalkRoute route :
+               {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
+            ASSERT_EQ(Fast(path, {chunk, parts, route}, earlier), expected)
+                << "chunk " << chunk << ", parts " << parts
+                << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
+                << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "") << ", file:\n"
+                << text;
+          }
         }
       }
     }
@@ -312,10 +321,166 @@ TEST_F(TextReaderEquivalence, ALargeFileGivesTheSameBitsInOnePassAndInTwo) {
   ASSERT_EQ(expected.kind, Kind::kLoaded);
   for (int parts : {0, 2, 3, 100}) {
     for (Earlier earlier : {Earlier::kSet, Earlier::kNone}) {
-      ASSERT_EQ(Fast(path, {size_t{1} << 18, parts}, earlier), expected)
-          << "parts " << parts << (earlier == Earlier::kSet ? ", two passes" : ", one pass");
+      for (corvan::WalkRoute route : {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
+        ASSERT_EQ(Fast(path, {size_t{1} << 18, parts, route}, earlier), expected)
+            << "parts " << parts << (earlier == Earlier::kSet ? ", two passes" : ", one pass")
+            << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "");
+      }
     }
   }
+}
+
+// Lines of two numbers as data files have them and as they break: plain
+// decimals of every length from 0 to 20 digits either side of the point,
+// signs, exponents, halfway cases, words, blanks of every kind, now and
+// then a Ctrl-Z.
+std::string LineFile(std::mt19937_64& random) {
+  static const char* const kSpecial[] = {"16777217",
+                                         "-16777217",
+                                         "33554435",
+                                         "1.000000059604644775390625",
+                                         "0.30000001192092896",
+                                         "3.4028235e38",
+                                         "1e39",
+                                         "1e-50",
+                                         "-0",
+                                         "+0",
+                                         ".5",
+                                         "-.5",
+                                         "5.",
+                                         "-",
+                                         ".",
+                                         "+-1",
+                                         "1-2",
+                                         "1.2.3",
+                                         "nan",
+                                         "-inf",
+                                         "0x10",
+                                         "1e",
+                                         "word",
+                                         ",",
+                                         "\xEF\xBB\xBF",
+                                         "99999999",
+                                         "-9999999",
+                                         "0.00000001"};
+  static const char* const kBetween[] = {" ", " ", "\t", "  ", "\v", "\f"};
+  static const char* const kLineEnds[] = {"\n", "\n", "\r\n", "\n\n", "\r", " \n\t "};
+  const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const auto number = [&] {
+    if (pick(100) < 8) return std::string(kSpecial[pick(std::size(kSpecial))]);
+    std::string s = pick(3) == 0 ? "-" : pick(20) == 0 ? "+" : "";
+    const size_t whole = pick(4) == 0 ? pick(21) : pick(4);
+    const size_t fraction = pick(4) == 0 ? pick(21) : pick(8);
+    for (size_t k = 0; k < whole; ++k) s += static_cast<char>('0' + pick(10));
+    if (fraction > 0 || pick(10) == 0) s += '.';
+    for (size_t k = 0; k < fraction; ++k) s += static_cast<char>('0' + pick(10));
+    if (whole + fraction == 0) s += '7';
+    if (pick(20) == 0) s += (pick(2) ? "e" : "E") + std::to_string(static_cast<int>(pick(61)) - 30);
+    return s;
+  };
+  std::string text = pick(5) == 0 ? kLineEnds[pick(std::size(kLineEnds))] : "";
+  const size_t lines = pick(40);
+  for (size_t line = 0; line < lines; ++line) {
+    text += number() + kBetween[pick(std::size(kBetween))] + number();
+    if (line + 1 < lines || pick(2)) text += kLineEnds[pick(std::size(kLineEnds))];
+  }
+  if (pick(10) == 0) text.insert(pick(text.size() + 1), "\x1A");
+  return text;
+}
+
+// What a walk through a stretch made of it: the failure's text, or the
+// numbers' bits and whether a Ctrl-Z ended it.
+struct Walked {
+  std::string failure;
+  std::vector<uint32_t> bits;
+  bool ctrlZ = false;
+  bool operator==(const Walked&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Walked& w) {
+  if (!w.failure.empty()) return out << "failure \"" << w.failure << '"';
+  return out << w.bits.size() << " numbers" << (w.ctrlZ ? ", Ctrl-Z" : "");
+}
+
+// Runs read(x, y) with columns of room for the stretch, its numbers
+// interleaved as x0, y0, x1, ... on the way out.
+template <class Read>
+Walked Walk(corvan::Stretch stretch, Read read) {
+  const size_t room = static_cast<size_t>(corvan::MostNumbers(stretch) + 1) / 2;
+  std::vector<float> x(room), y(room);
+  Walked walked;
+  try {
+    const corvan::StretchCount count = read(x.data(), y.data());
+    walked.ctrlZ = count.ctrlZ;
+    for (int64_t i = 0; i < count.numbers; ++i) {
+      walked.bits.push_back(std::bit_cast<uint32_t>(i % 2 == 0 ? x[i / 2] : y[i / 2]));
+    }
+  } catch (const corvan::DataFormatError& error) {
+    walked.failure = error.what();
+  }
+  return walked;
+}
+
+// The walk of TextStretch.cpp against the one by a map of the blanks that
+// it replaced (MappedStretchReference.h): on lines of every shape, whole
+// and in parts cut at blanks, with chunks of every size from one byte, so
+// that numbers and lines fall across chunk ends everywhere, in both builds
+// of the walk, both must read the same numbers to the bit, count the same,
+// and fail alike with the same text.
+TEST_F(TextReaderEquivalence, TheWalkReadsStretchesAsTheMappedWalkDid) {
+  std::mt19937_64 random(20261218);
+  std::vector<size_t> chunks;
+  for (size_t chunk = 1; chunk <= 40; ++chunk) chunks.push_back(chunk);
+  for (size_t chunk : {47, 48, 49, 64, 100, 4096, 1 << 18}) chunks.push_back(chunk);
+  int good = 0, bad = 0;
+  for (int file = 0; file < 300; ++file) {
+    const std::string text = LineFile(random);
+    const std::string path = Write(text);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const auto size = static_cast<off_t>(text.size());
+    for (int parts : {1, 3}) {
+      for (const corvan::Stretch stretch : corvan::SplitAtBlanks(fd, size, parts)) {
+        for (size_t chunk : chunks) {
+          std::vector<char> buffer(corvan::StretchBufferSize(chunk));
+          const Walked expected = Walk(stretch, [&](float* x, float* y) {
+            return corvan::reference::MappedConvertWholeStretch(fd, stretch, chunk, x, y);
+          });
+          (expected.failure.empty() ? good : bad)++;
+          const Walked counted = Walk(stretch, [&](float* x, float* y) {
+            const corvan::StretchCount c =
+                corvan::reference::MappedCountStretch(fd, stretch, chunk);
+            std::fill_n(x, (c.numbers + 1) / 2, 0.0f);
+            std::fill_n(y, c.numbers / 2, 0.0f);
+            return c;
+          });
+          for (corvan::WalkRoute route :
+               {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
+            const Walked got = Walk(stretch, [&](float* x, float* y) {
+              return corvan::ConvertWholeStretch(fd, stretch, buffer.data(), chunk, x, y, route);
+            });
+            ASSERT_EQ(got, expected)
+                << "chunk " << chunk << ", stretch " << stretch.begin << " to " << stretch.end
+                << (route == corvan::WalkRoute::kBaseline ? ", SSE2" : "") << ", file:\n"
+                << text;
+            // Counting keeps no values: each number counts as zero bits.
+            const Walked count = Walk(stretch, [&](float* x, float* y) {
+              const corvan::StretchCount c =
+                  corvan::CountStretch(fd, stretch, buffer.data(), chunk, route);
+              std::fill_n(x, (c.numbers + 1) / 2, 0.0f);
+              std::fill_n(y, c.numbers / 2, 0.0f);
+              return c;
+            });
+            ASSERT_EQ(count, counted) << "counting, chunk " << chunk << ", file:\n" << text;
+          }
+        }
+      }
+    }
+    ::close(fd);
+  }
+  // Both outcomes must be common, or the comparison proves little.
+  EXPECT_GT(good, 5000);
+  EXPECT_GT(bad, 5000);
 }
 
 // A file that shrinks between the passes, or holds other numbers on the

@@ -2,8 +2,9 @@
 // by ReadTextData five times, with its own chunks and parts and with small
 // ones chosen from the input so that items fall across every kind of seam,
 // the small ones both in one pass (no data set loaded) and in two (one
-// loaded), and by the reference reader (ReferenceTextReader.h): all must end alike,
-// with the same bits.  The outcome is also checked
+// loaded), one of them by the SSE2 build of the walk, and by the reference
+// reader (ReferenceTextReader.h): all must end alike, with the same bits.
+// The outcome is also checked
 //  - against a plain tokeniser built on strtof wherever every blank-separated
 //    word before the first Ctrl-Z is one complete number (then the reader
 //    must agree exactly: the same failure, or the same count and the same
@@ -194,8 +195,11 @@ Outcome CheckReader(const MemoryFile& file, const uint8_t* data, size_t size) {
   CheckSame(outcome, reference, "the reader and the reference reader differ");
   const uint64_t h = Hash(data, size);
   // Up to 12 parts: the one pass then has more pieces than side buffers.
-  const corvan::TextReadLayout layouts[] = {{1 + h % 13, 1 + static_cast<int>(h / 13 % 12)},
-                                            {1 + h / 52 % 97, 2}};
+  // The first small layout takes the SSE2 build of the walk, the second the
+  // quickest this processor runs.
+  const corvan::TextReadLayout layouts[] = {
+      {1 + h % 13, 1 + static_cast<int>(h / 13 % 12), corvan::WalkRoute::kBaseline},
+      {1 + h / 52 % 97, 2, corvan::WalkRoute::kFastest}};
   for (const corvan::TextReadLayout& layout : layouts) {
     for (const bool earlierSet : {false, true}) {
       const Outcome small = ReadWith(
