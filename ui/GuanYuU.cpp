@@ -92,8 +92,11 @@ TFrmGuanYu::TFrmGuanYu(QWidget* owner)
   Button1->setAutoDefault(true);
   Button1->setFocus();
 
-  // Centred by its outer size once the window manager's frame is known.
-  frame_ = new FrameFollower(this, [this] { CentreOnScreen(this, frame_->Frame()); });
+  // Centred by its outer size once the window manager's first frame is
+  // known; a later one leaves it where it stands.
+  frame_ = new FrameFollower(this, [this](bool firstFrame) {
+    if (firstFrame) CentreOnScreen(this, frame_->Frame());
+  });
   // After the follower, so that its hints, which decide the frame, are in
   // place when the follower asks for the frame.
   new FixedWindowSize(this, false);

@@ -156,10 +156,13 @@ TFrmMain::TFrmMain(Dialogs& dialogs, QWidget* parent)
   WireSignals();
   SyncCommandState();
   // Under a window manager the frame becomes known after the window is
-  // shown; the outer size and the centred place are then made good.
-  frame_ = new FrameFollower(this, [this] {
+  // shown; the outer size and the centred place are then made good.  A
+  // later frame (a window manager that changes it as it maximises the
+  // window all the same) keeps the outer size, not the place: the window
+  // is centred only as it starts.
+  frame_ = new FrameFollower(this, [this](bool firstFrame) {
     SetOuterSize(outerSize_.width(), outerSize_.height());
-    CentreOnScreen(this, frame_->Frame());
+    if (firstFrame) CentreOnScreen(this, frame_->Frame());
   });
   // After the follower, so that its hints are in place when the follower
   // asks for the frame: they decide the frame.

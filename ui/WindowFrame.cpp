@@ -87,7 +87,7 @@ void AskFrame(QWindow* window) {
 
 }  // namespace
 
-FrameFollower::FrameFollower(QWidget* window, std::function<void()> place)
+FrameFollower::FrameFollower(QWidget* window, std::function<void(bool firstFrame)> place)
     : QObject(window), window_(window), place_(std::move(place)) {
   window_->installEventFilter(this);
   if (xcb_connection_t* connection = XConnection()) {
@@ -180,8 +180,9 @@ void FrameFollower::FollowFrame() {
   }
   const QMargins frame = Frame();
   if (frame != placedWith_) {
+    const bool firstFrame = placedWith_.isNull();
     placedWith_ = frame;
-    place_();
+    place_(firstFrame);
   }
 }
 

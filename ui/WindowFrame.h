@@ -19,12 +19,15 @@ class QWidget;
 // that the window can appear in its place at once instead of jumping there.
 // Each time the window, once on the screen, is exposed, moves, changes
 // size or is told a new frame, and the frame is other than the one place
-// last ran with, place runs again; it must be idempotent.  Without a window
-// manager the frame is none throughout.
+// last ran with, place runs again; it must be idempotent.  Its argument
+// says whether this is the window's first frame, the one it starts with:
+// later frames come while the window stands where the user or the window
+// manager put it, which a placement must keep.  Without a window manager
+// the frame is none throughout.
 class FrameFollower : public QObject, public QAbstractNativeEventFilter {
  public:
   // Watches window, which owns the follower and so outlives it.
-  FrameFollower(QWidget* window, std::function<void()> place);
+  FrameFollower(QWidget* window, std::function<void(bool firstFrame)> place);
 
   // The frame round the window as far as known, in the window's own
   // pixels: on X11 the one the window manager announces
@@ -42,7 +45,7 @@ class FrameFollower : public QObject, public QAbstractNativeEventFilter {
   void FollowFrame();
 
   QWidget* window_;
-  std::function<void()> place_;
+  std::function<void(bool firstFrame)> place_;
   QMargins placedWith_;
   bool asked_ = false;
   // X11's _NET_FRAME_EXTENTS, _NET_WM_STATE and the states that give a
