@@ -15,6 +15,7 @@
 #include "InParts.h"
 #include "InfoBackground.h"
 #include "NumberFormat.h"
+#include "ValueSpan.h"
 
 namespace {
 
@@ -233,71 +234,22 @@ bool ChartSeries::FiniteKeyRange(QCPRange& range) const {
 bool ChartSeries::FiniteValueRange(QCPRange& range) const {
   Commit();
   if (!valueRangeKnown_) {
-    double lower = std::numeric_limits<double>::infinity();
-    double upper = -lower;
-    // Of equal values (+0 and -0) the first is kept, in a part and in
-    // joining the parts in order, so that the parts give one pass's range.
-    const auto scan = [](const auto& keyAt, const auto& valueAt, int begin, int end,
-                         double& low, double& high) {
-      for (int i = begin; i < end; ++i) {
-        const double value = valueAt(i);
-        if (!std::isfinite(value) || !std::isfinite(keyAt(i))) continue;
-        low = std::min(low, value);
-        high = std::max(high, value);
-      }
-    };
     if (order_) {
-      // Millions of points in data-set order: a part for each core.  Of
-      // equal values the first in chart order is kept, the one of the
-      // smaller place (image of x, then index), which is what the pass in
-      // chart order keeps.
-      const float* x = order_->DataKeys().data();
-      const size_t n = size_t(Size());
-      const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-      struct Span {
-        double low, high;
-        uint64_t lowPlace = 0, highPlace = 0;
-      };
-      const auto placeOf = [x](size_t i) {
-        return uint64_t(corvan::ChartKeyImage(x[i])) << 32 | uint64_t(i);
-      };
-      std::vector<Span> spans(parts, Span{lower, upper});
-      const auto take = [](Span& s, double value, uint64_t place) {
-        if (value < s.low || (value == s.low && place < s.lowPlace)) {
-          s.low = value;
-          s.lowPlace = place;
-        }
-        if (value > s.high || (value == s.high && place < s.highPlace)) {
-          s.high = value;
-          s.highPlace = place;
-        }
-      };
-      corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-        Span& s = spans[part];
-        dataY_.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
-          for (size_t i = from; i < to; ++i) {
-            const double value = valueAt(i);
-            if (!std::isfinite(value) || !std::isfinite(x[i])) continue;
-            // A place is looked at only between equal values.
-            if (value < s.low || value > s.high || value == s.low || value == s.high)
-              take(s, value, placeOf(i));
-          }
-        });
-      });
-      Span joined{lower, upper};
-      for (const Span& s : spans) {
-        if (s.low <= s.high) {
-          take(joined, s.low, s.lowPlace);
-          take(joined, s.high, s.highPlace);
-        }
-      }
-      lower = joined.low;
-      upper = joined.high;
+      // Millions of points in data-set order: a part for each core, the
+      // extent a pass in chart order would find (ValueSpan.h).
+      valueRange_ = FiniteValueSpan(order_->DataKeys().data(), dataY_, size_t(Size()));
     } else {
-      scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); }, 0, Size(),
-           lower, upper);
+      // Of equal values (+0 and -0) the first is kept.
+      double lower = std::numeric_limits<double>::infinity();
+      double upper = -lower;
+      for (int i = 0; i < Size(); ++i) {
+        const double value = ValueAt(i);
+        if (!std::isfinite(value) || !std::isfinite(KeyAt(i))) continue;
+        lower = std::min(lower, value);
+        upper = std::max(upper, value);
+      }
+      valueRange_ = QCPRange(lower, upper);
     }
-    valueRange_ = QCPRange(lower, upper);
     valueRangeKnown_ = true;
   }
   if (valueRange_.lower > valueRange_.upper) return false;

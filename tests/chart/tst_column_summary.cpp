@@ -16,6 +16,8 @@
 #include "Assessment.h"
 #include "ChartOrderReference.h"
 #include "ColumnSummary.h"
+#include "ValueSpan.h"
+#include "ValueSpanReference.h"
 
 namespace {
 
@@ -117,6 +119,8 @@ class TestColumnSummary : public QObject {
   void unorderedMatchesInOrder();
   void lineOutsideItsColumnsGivesWay();
   void formedValuesAreTheAssessments();
+  void valueSpanIsTheFirstPass_data();
+  void valueSpanIsTheFirstPass();
 };
 
 void TestColumnSummary::unorderedMatchesInOrder_data() {
@@ -235,6 +239,69 @@ void TestColumnSummary::formedValuesAreTheAssessments() {
         QCOMPARE(std::bit_cast<uint64_t>(blocks[i]), want);
         QCOMPARE(std::bit_cast<uint64_t>(held[i]), want);
       }
+    }
+  }
+}
+
+void TestColumnSummary::valueSpanIsTheFirstPass_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("points");
+  for (const char* kind : {"random", "shuffled", "ascending", "descending", "equal x", "zeros",
+                           "denormals", "flat", "odd values"}) {
+    QTest::addRow("%s, 3000 points", kind) << QString(kind) << 3000;
+    QTest::addRow("%s, 300000 points", kind) << QString(kind) << 300000;
+  }
+  QTest::addRow("random, 7 points") << QString("random") << 7;
+}
+
+// The extent of every column a series draws, bit for bit the first pass's:
+// on each kind of x, with the values as they come, moved so that +0 and -0
+// stand at the bottom or the top (where the place in chart order decides
+// which is kept), formed again from coefficients, and with some x not
+// finite, whose points do not count.
+void TestColumnSummary::valueSpanIsTheFirstPass() {
+  QFETCH(QString, kind);
+  QFETCH(int, points);
+  const Case c = MakeCase(kind, points, uint32_t(points) * 17 + uint32_t(kind.size()));
+  const size_t n = size_t(points);
+  std::vector<float> bottom(c.y), top(c.y);
+  for (size_t i = 0; i < n; ++i) {
+    const float zero = i % 3 ? 0.0f : -0.0f;
+    bottom[i] = i % 7 == 0 ? zero : std::fabs(c.y[i]);
+    top[i] = i % 11 == 0 ? zero : -std::fabs(c.y[i]);
+  }
+  std::vector<float> oddX(c.x);
+  for (size_t i = 0; i < n; i += 5) oddX[i] = i % 2 ? NAN : (i % 3 ? INFINITY : -INFINITY);
+  std::vector<ChartValues> columns = ValueColumns(c);
+  columns.emplace_back(ColumnOf(bottom));
+  columns.emplace_back(ColumnOf(top));
+  columns.emplace_back(ColumnOf(bottom), ColumnOf(top));
+  const std::vector<float>* const xs[] = {&c.x, &oddX};
+  for (const std::vector<float>* x : xs) {
+    std::vector<SeriesValues> series(columns.begin(), columns.end());
+    using What = SeriesValues::Formed::What;
+    for (What what : {What::Fitted, What::Residuals}) {
+      auto f = std::make_shared<SeriesValues::Formed>();
+      f->what = what;
+      f->x = x->data();
+      f->y = c.y.data();
+      f->coef = {3.0f, -1.0f, 0.02f};
+      f->n = n;
+      series.emplace_back(std::shared_ptr<const SeriesValues::Formed>(f));
+    }
+    for (size_t k = 0; k < series.size(); ++k) {
+      const SeriesValues& values = series[k];
+      const QCPRange got = FiniteValueSpan(x->data(), values, n);
+      const QCPRange want = FiniteValueSpanReference(x->data(), values, n);
+      QVERIFY2(std::bit_cast<uint64_t>(got.lower) == std::bit_cast<uint64_t>(want.lower) &&
+                   std::bit_cast<uint64_t>(got.upper) == std::bit_cast<uint64_t>(want.upper),
+               qPrintable(QString("column %1, %2 x: [%3, %4], not [%5, %6]")
+                              .arg(k)
+                              .arg(x == &c.x ? "finite" : "odd")
+                              .arg(got.lower)
+                              .arg(got.upper)
+                              .arg(want.lower)
+                              .arg(want.upper)));
     }
   }
 }
