@@ -384,10 +384,10 @@ void ChartSeries::DrawMarkers(QCPPainter* painter) {
 // container holds those, drawn without the library's own sampling.  Those
 // are found from the columns in chart order when the points stand in it
 // or have been put in it, and otherwise from data-set order where that can
-// be done (ColumnSummary.h).
+// be done, in one pass for the line and the markers (ColumnSummary.h).
 void ChartSeries::DrawColumns(QCPPainter* painter) {
   // Points already in chart order are read in it, at no cost while their
-  // values are held.
+  // values are held: a pass in that order does less for each point.
   if (!columnX_ && dataY_.IsHeld() && order_->Ordered()) InChartOrder();
   if (!columnX_ && DrawUnordered(painter)) return;
   const auto [begin, end] = VisibleBounds();
@@ -421,7 +421,7 @@ void ChartSeries::DrawColumns(QCPPainter* painter) {
 // In data-set order when every x is finite and in the key axis' range:
 // then every point is in view, as VisibleBounds would find, and the summary
 // of each pixel column does not depend on the points' order within it.
-// The line asks besides that every value be finite (LineSummaryUnordered).
+// The line asks besides that every value be finite (SummariesUnordered).
 bool ChartSeries::DrawUnordered(QCPPainter* painter) {
   const LazyChartOrder::KeySpan& span = order_->Span();
   const QCPRange range = mKeyAxis->range();
@@ -429,21 +429,20 @@ bool ChartSeries::DrawUnordered(QCPPainter* painter) {
   if (!span.allFinite || !span.found || span.lower < range.lower || range.upper < span.upper ||
       n <= kAllPerColumn * (mKeyAxis->axisRect()->width() + 1))
     return false;
-  const float* x = order_->DataKeys().data();
-  std::optional<QVector<QCPGraphData>> line;
-  if (lineStyle() != lsNone) {
-    line = LineSummaryUnordered(x, dataY_, size_t(n), span.lower, span.upper, LineScaleNow());
-    if (!line) return false;
-  }
+  std::optional<LineScale> line;
+  if (lineStyle() != lsNone) line = LineScaleNow();
+  std::optional<ColumnSummaries> kept = SummariesUnordered(
+      order_->DataKeys().data(), dataY_, size_t(n), span.lower, span.upper, line, MarkerScaleNow());
+  if (!kept) return false;
   const QSharedPointer<QCPGraphDataContainer> held = mDataContainer;
   mDataContainer = QSharedPointer<QCPGraphDataContainer>::create();
   setAdaptiveSampling(false);
   if (line) {
-    mDataContainer->set(*line, true);
-    line.reset();
+    mDataContainer->set(kept->line, true);
+    kept->line.clear();
     DrawLines(painter);
   }
-  mDataContainer->set(MarkerSummaryUnordered(x, dataY_, size_t(n), MarkerScaleNow()), true);
+  mDataContainer->set(kept->markers, true);
   DrawMarkers(painter);
   setAdaptiveSampling(true);
   mDataContainer = held;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <limits>
+#include <type_traits>
 #include <vector>
 
-#include "ChartOrder.h"
+#include "ColumnTables.h"
 #include "InParts.h"
 
 namespace {
@@ -109,60 +109,6 @@ QVector<QCPGraphData> SummaryInParts(const float* x, int begin, int end, const S
   return joined;
 }
 
-// A point's place in chart order, as one number: its x's image above its
-// index, so that of two points the one with the smaller key goes first.
-inline uint64_t PlaceKey(const float* x, size_t i) {
-  return uint64_t(corvan::ChartKeyImage(x[i])) << 32 | uint64_t(i);
-}
-constexpr uint64_t kNoPlace = std::numeric_limits<uint64_t>::max();
-inline size_t IndexOf(uint64_t place) { return size_t(place & 0xffffffffu); }
-
-// What a pixel column of the line keeps, by place in chart order: its
-// first and last point, and the first of its lowest and of its highest.
-struct LineColumn {
-  uint64_t first = kNoPlace, last = 0, low = 0, high = 0;
-  double lowValue = 0, highValue = 0;
-
-  void Take(uint64_t place, double value) {
-    if (first == kNoPlace) {
-      first = last = low = high = place;
-      lowValue = highValue = value;
-      return;
-    }
-    first = std::min(first, place);
-    last = std::max(last, place);
-    if (value < lowValue || (value == lowValue && place < low)) {
-      low = place;
-      lowValue = value;
-    }
-    if (value > highValue || (value == highValue && place < high)) {
-      high = place;
-      highValue = value;
-    }
-  }
-  void Join(const LineColumn& other) {
-    if (other.first == kNoPlace) return;
-    if (first == kNoPlace) {
-      *this = other;
-      return;
-    }
-    first = std::min(first, other.first);
-    last = std::max(last, other.last);
-    if (other.lowValue < lowValue || (other.lowValue == lowValue && other.low < low)) {
-      low = other.low;
-      lowValue = other.lowValue;
-    }
-    if (other.highValue > highValue || (other.highValue == highValue && other.high < high)) {
-      high = other.high;
-      highValue = other.highValue;
-    }
-  }
-};
-
-// Beyond this many pixel columns between the outermost points the pass
-// in data-set order gives way: the columns' table would outgrow the caches.
-constexpr long kMostLineColumns = long{1} << 20;
-
 }  // namespace
 
 QVector<QCPGraphData> LineSummaryInOrder(const float* x, const ChartValues& y, int begin, int end,
@@ -189,89 +135,103 @@ QVector<QCPGraphData> MarkerSummaryInOrder(const float* x, const ChartValues& y,
   });
 }
 
-// Each point goes to the table of its pixel column, one table for each
-// core's part of the points, joined at the end; the table is what the pass
-// in chart order would have met in that column, since in chart order the
-// columns come one after another, each whole.
-std::optional<QVector<QCPGraphData>> LineSummaryUnordered(const float* x, const SeriesValues& y,
-                                                          size_t n, double keyLow,
-                                                          double keyHigh, const LineScale& scale) {
-  const auto columnOf = [&](double key) { return PixelFloor((key - scale.keyLower) * scale.scale); };
-  const long lowest = columnOf(keyLow);
-  const long count = columnOf(keyHigh) - lowest + 1;
-  if (count <= 0 || count > kMostLineColumns) return std::nullopt;
-  const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-  std::vector<std::vector<LineColumn>> tables(parts);
-  std::vector<char> broken(parts, 0);
-  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-    std::vector<LineColumn>& table = tables[part];
-    table.resize(size_t(count));
-    y.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
-      if (broken[part]) return;
-      for (size_t i = from; i < to; ++i) {
-        const double value = valueAt(i);
-        const long c = columnOf(x[i]) - lowest;
-        if (!std::isfinite(value) || c < 0 || c >= count) {
-          broken[part] = 1;
-          return;
-        }
-        table[size_t(c)].Take(PlaceKey(x, i), value);
-      }
-    });
-  });
-  if (std::find(broken.begin(), broken.end(), 1) != broken.end()) return std::nullopt;
-  for (size_t p = 1; p < parts; ++p) {
-    for (long c = 0; c < count; ++c) tables[0][size_t(c)].Join(tables[p][size_t(c)]);
+// Each point goes to the table of its line's pixel column and to the
+// table of its marker's pixel, one table of each for each core's part of
+// the points, joined at the end; a column's table is what the pass in chart
+// order would have met in that column, since in chart order the columns
+// come one after another, each whole, and a pixel's is the first point in
+// chart order that lands on it.  One pass serves both, so that a line's
+// values are read, or formed again, once.
+std::optional<ColumnSummaries> SummariesUnordered(const float* x, const SeriesValues& y, size_t n,
+                                                  double keyLow, double keyHigh,
+                                                  const std::optional<LineScale>& line,
+                                                  const MarkerScale& s) {
+  const auto columnOf = [&](double key) { return PixelFloor((key - line->keyLower) * line->scale); };
+  long lowest = 0;
+  long count = 0;
+  if (line) {
+    lowest = columnOf(keyLow);
+    count = columnOf(keyHigh) - lowest + 1;
+    if (count <= 0 || count > kMostLineColumns) return std::nullopt;
   }
-  QVector<QCPGraphData> kept;
-  for (const LineColumn& column : tables[0]) {
-    if (column.first == kNoPlace) continue;
-    uint64_t picks[] = {column.first, column.low, column.high, column.last};
-    std::sort(std::begin(picks), std::end(picks));
-    for (int k = 0; k < 4; ++k) {
-      if (k > 0 && picks[k] == picks[k - 1]) continue;
-      const size_t i = IndexOf(picks[k]);
-      kept.append(QCPGraphData(x[i], y.At(i)));
-    }
-  }
-  return kept;
-}
-
-// Each pixel of the widened plot keeps the first point in chart order that
-// lands on it, one table for each core's part of the points; the points so
-// kept are then put in chart order.
-QVector<QCPGraphData> MarkerSummaryUnordered(const float* x, const SeriesValues& y, size_t n,
-                                             const MarkerScale& s) {
   const size_t cells = size_t(std::max(s.columns, 0)) * size_t(std::max(s.rows, 0));
   const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-  std::vector<std::vector<uint64_t>> tables(parts);
+  struct Tables {
+    std::vector<uint64_t> markers;
+    std::vector<LineColumn> line;
+    bool broken = false;
+  };
+  std::vector<Tables> tables(parts);
   const double offset = s.margin + 0.5;  // rounds to the nearest pixel
-  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-    std::vector<uint64_t>& table = tables[part];
-    table.assign(cells, kNoPlace);
+  // withLine is a constant of the loop, so that a series without a line
+  // pays nothing for it.
+  const auto pass = [&](Tables& t, size_t begin, size_t end, auto withLine) {
     y.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
+      if (t.broken) return;
       for (size_t i = from; i < to; ++i) {
-        const double column = (double(x[i]) - s.keyLower) * s.keyScale + offset;
-        const double row = (s.valueUpper - valueAt(i)) * s.valueScale + offset;
+        const double key = x[i];
+        const double value = valueAt(i);
+        const uint64_t place = PlaceKey(x, i);
+        if constexpr (decltype(withLine)::value) {
+          // A value that is not finite breaks the line at its place in
+          // chart order, which this pass does not know.
+          const long c = columnOf(key) - lowest;
+          if (!std::isfinite(value) || c < 0 || c >= count) {
+            t.broken = true;
+            return;
+          }
+          t.line[size_t(c)].Take(place, value);
+        }
+        const double column = (key - s.keyLower) * s.keyScale + offset;
+        const double row = (s.valueUpper - value) * s.valueScale + offset;
         // Also false for NaN and infinite places, which draw no marker.
         if (!(column >= 0 && column < s.columns && row >= 0 && row < s.rows)) continue;
-        uint64_t& cell = table[size_t(row) * size_t(s.columns) + size_t(column)];
-        cell = std::min(cell, PlaceKey(x, i));
+        uint64_t& cell = t.markers[size_t(int(row)) * size_t(s.columns) + size_t(int(column))];
+        if (place < cell) cell = place;
       }
     });
+  };
+  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    Tables& t = tables[part];
+    t.markers.assign(cells, kNoPlace);
+    if (line) {
+      t.line.resize(size_t(count));
+      pass(t, begin, end, std::true_type());
+    } else {
+      pass(t, begin, end, std::false_type());
+    }
   });
+  for (const Tables& t : tables) {
+    if (t.broken) return std::nullopt;
+  }
+
+  ColumnSummaries kept;
+  if (line) {
+    for (size_t p = 1; p < parts; ++p) {
+      for (long c = 0; c < count; ++c) tables[0].line[size_t(c)].Join(tables[p].line[size_t(c)]);
+    }
+    for (const LineColumn& column : tables[0].line) {
+      if (column.first == kNoPlace) continue;
+      uint64_t picks[] = {column.first, column.low, column.high, column.last};
+      std::sort(std::begin(picks), std::end(picks));
+      for (int k = 0; k < 4; ++k) {
+        if (k > 0 && picks[k] == picks[k - 1]) continue;
+        const size_t i = IndexOf(picks[k]);
+        kept.line.append(QCPGraphData(x[i], y.At(i)));
+      }
+    }
+  }
   std::vector<uint64_t> places;
   for (size_t c = 0; c < cells; ++c) {
     uint64_t place = kNoPlace;
-    for (const std::vector<uint64_t>& table : tables) place = std::min(place, table[c]);
+    for (const Tables& t : tables) place = std::min(place, t.markers[c]);
     if (place != kNoPlace) places.push_back(place);
   }
   std::sort(places.begin(), places.end());
-  QVector<QCPGraphData> kept;
-  kept.reserve(qsizetype(places.size()));
+  kept.markers.reserve(qsizetype(places.size()));
   for (const uint64_t place : places) {
     const size_t i = IndexOf(place);
-    kept.append(QCPGraphData(x[i], y.At(i)));
+    kept.markers.append(QCPGraphData(x[i], y.At(i)));
   }
   return kept;
 }

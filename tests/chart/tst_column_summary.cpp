@@ -1,6 +1,7 @@
 // The chart's summaries of a series taken from columns in data-set order
 // against the same summaries taken from the columns put in chart order by
-// the first chart order (tests/oracles), point for point and bit for bit:
+// the first chart order and against the first passes in data-set order
+// (tests/oracles), point for point and bit for bit:
 // random, shuffled, ascending, descending, many equal x, +0 and -0,
 // denormals, values that are not finite, and enough points for a part on
 // each core.
@@ -17,6 +18,7 @@
 #include "ChartOrderReference.h"
 #include "ColumnSummary.h"
 #include "ValueSpan.h"
+#include "UnorderedSummaryReference.h"
 #include "ValueSpanReference.h"
 
 namespace {
@@ -165,18 +167,32 @@ void TestColumnSummary::unorderedMatchesInOrder() {
                               pixels / (valueSpan * 1.04), pixels + 14, pixels * 3 / 4 + 14,
                               7};
     QString why;
-    const auto unorderedLine = LineSummaryUnordered(c.x.data(), column, size_t(points), low, high,
-                                                    line);
+    const auto both = SummariesUnordered(c.x.data(), column, size_t(points), low, high, line,
+                                         markers);
+    const auto markersAlone = SummariesUnordered(c.x.data(), column, size_t(points), low, high,
+                                                 std::nullopt, markers);
     bool finite = true;
     for (double v : column) finite = finite && std::isfinite(v);
-    QCOMPARE(bool(unorderedLine), finite);
-    if (unorderedLine)
-      QVERIFY2(SameBits(*unorderedLine, LineSummaryInOrder(sortedX.data(), sorted, 0, points, line),
+    QCOMPARE(bool(both), finite);
+    QVERIFY(markersAlone);
+    QVERIFY(markersAlone->line.isEmpty());
+    const QVector<QCPGraphData> inOrder =
+        MarkerSummaryInOrder(sortedX.data(), sorted, 0, points, markers);
+    QVERIFY2(SameBits(markersAlone->markers, inOrder, why), qPrintable("markers: " + why));
+    QVERIFY2(SameBits(markersAlone->markers,
+                      MarkerSummaryUnorderedReference(c.x.data(), column, size_t(points), markers),
+                      why),
+             qPrintable("markers, first pass: " + why));
+    const auto lineAlone =
+        LineSummaryUnorderedReference(c.x.data(), column, size_t(points), low, high, line);
+    QCOMPARE(bool(lineAlone), finite);
+    if (both) {
+      QVERIFY2(SameBits(both->line, LineSummaryInOrder(sortedX.data(), sorted, 0, points, line),
                         why),
                qPrintable("line: " + why));
-    QVERIFY2(SameBits(MarkerSummaryUnordered(c.x.data(), column, size_t(points), markers),
-                      MarkerSummaryInOrder(sortedX.data(), sorted, 0, points, markers), why),
-             qPrintable("markers: " + why));
+      QVERIFY2(SameBits(both->line, *lineAlone, why), qPrintable("line, first pass: " + why));
+      QVERIFY2(SameBits(both->markers, inOrder, why), qPrintable("markers with line: " + why));
+    }
   }
 }
 
@@ -185,8 +201,9 @@ void TestColumnSummary::unorderedMatchesInOrder() {
 void TestColumnSummary::lineOutsideItsColumnsGivesWay() {
   const std::vector<float> x{1, 2, 3, 50};
   const ChartValues y(ColumnOf({1, 2, 3, 4}));
-  QVERIFY(!LineSummaryUnordered(x.data(), y, x.size(), 1, 3, LineScale{0, 10}));
-  QVERIFY(LineSummaryUnordered(x.data(), y, x.size(), 1, 50, LineScale{0, 10}));
+  const MarkerScale markers{0, 10, 5, 10, 600, 100, 7};
+  QVERIFY(!SummariesUnordered(x.data(), y, x.size(), 1, 3, LineScale{0, 10}, markers));
+  QVERIFY(SummariesUnordered(x.data(), y, x.size(), 1, 50, LineScale{0, 10}, markers));
 }
 
 // The values a chart forms again from the coefficients are the
