@@ -11,56 +11,76 @@
 
 namespace {
 
+// The end of the run of points from i on for which before(j) holds, where
+// it holds for a leading part of [i, end) and for i itself: found by
+// strides that double, then halving, so that a run of k points costs about
+// 2 log k looks, however many points follow it.
+template <class Before>
+int RunEnd(int i, int end, const Before& before) {
+  int low = i + 1;  // before(low - 1) holds
+  int stride = 1;
+  while (low < end) {
+    const int probe = low + std::min(stride, end - low) - 1;
+    if (!before(probe)) return FirstNotBefore(low, probe, before);
+    low = probe + 1;
+    stride *= 2;
+  }
+  return end;
+}
+
+// In chart order the points of one pixel column stand together, so that a
+// column's end is found by a search over the keys and its points are read
+// for their values alone.
 template <class Value>
 QVector<QCPGraphData> LineSummaryOf(const float* x, const Value& valueAt, int begin, int end,
                                     double keyLower, double scale) {
   QVector<QCPGraphData> kept;
   bool broken = false;
-  long column = 0;
-  int first = -1, low = -1, high = -1, last = -1;
-  double lowValue = 0, highValue = 0;
-  const auto flush = [&]() {
-    if (first < 0) return;
-    int picks[] = {first, low, high, last};
+  const auto columnOf = [&](int i) { return PixelFloor((double(x[i]) - keyLower) * scale); };
+  int i = begin;
+  while (i < end) {
+    const double key = x[i];
+    const double value = valueAt(i);
+    // A point without a finite place breaks the line; of a run of such
+    // points one is kept.
+    if (!std::isfinite(key) || !std::isfinite(value)) {
+      if (!broken) kept.append(QCPGraphData(key, value));
+      broken = true;
+      ++i;
+      continue;
+    }
+    broken = false;
+    // The keys after i that are finite and of i's column lead the rest:
+    // columns grow with the keys, and keys that are not finite lie last.
+    const long column = columnOf(i);
+    const int columnEnd =
+        RunEnd(i, end, [&](int j) { return std::isfinite(x[j]) && columnOf(j) <= column; });
+    // Of the column's points up to the first value that is not finite: the
+    // first, the first lowest, the first highest and the last.
+    int low = i, high = i, last = i;
+    double lowValue = value, highValue = value;
+    for (int j = i + 1; j < columnEnd; ++j) {
+      const double v = valueAt(j);
+      if (!std::isfinite(v)) break;
+      low = v < lowValue ? j : low;
+      lowValue = v < lowValue ? v : lowValue;
+      high = v > highValue ? j : high;
+      highValue = v > highValue ? v : highValue;
+      last = j;
+    }
+    int picks[] = {i, low, high, last};
     std::sort(std::begin(picks), std::end(picks));
     for (int k = 0; k < 4; ++k) {
       if (k == 0 || picks[k] != picks[k - 1])
         kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
     }
-    first = -1;
-  };
-  for (int i = begin; i < end; ++i) {
-    const double key = x[i];
-    const double value = valueAt(i);
-    if (!std::isfinite(key) || !std::isfinite(value)) {
-      flush();
-      if (!broken) kept.append(QCPGraphData(key, value));
-      broken = true;
-      continue;
-    }
-    broken = false;
-    const long c = PixelFloor((key - keyLower) * scale);
-    if (first < 0 || c != column) {
-      flush();
-      column = c;
-      first = low = high = last = i;
-      lowValue = highValue = value;
-      continue;
-    }
-    if (value < lowValue) {
-      low = i;
-      lowValue = value;
-    }
-    if (value > highValue) {
-      high = i;
-      highValue = value;
-    }
-    last = i;
+    i = last + 1;
   }
-  flush();
   return kept;
 }
 
+// The points of one pixel column stand together here too: the column is
+// found once for each, and each point's row alone is weighed.
 template <class Value>
 QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int begin, int end,
                                       const MarkerScale& s) {
@@ -68,17 +88,32 @@ QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int 
   std::vector<int> markedIn(size_t(s.rows), -1);
   QVector<QCPGraphData> kept;
   const double offset = s.margin + 0.5;  // rounds to the nearest pixel
-  for (int i = begin; i < end; ++i) {
-    const double key = x[i];
-    const double value = valueAt(i);
-    const double column = (key - s.keyLower) * s.keyScale + offset;
-    const double row = (s.valueUpper - value) * s.valueScale + offset;
-    // Also false for NaN and infinite places, which draw no marker.
-    if (!(column >= 0 && column < s.columns && row >= 0 && row < s.rows)) continue;
-    int& marked = markedIn[size_t(row)];
-    if (marked == int(column)) continue;
-    marked = int(column);
-    kept.append(QCPGraphData(key, value));
+  const double columns = s.columns;
+  const double rows = s.rows;
+  const auto columnAt = [&](int i) { return (double(x[i]) - s.keyLower) * s.keyScale + offset; };
+  int i = begin;
+  while (i < end) {
+    const double at = columnAt(i);
+    // Also false for NaN and infinite keys, which draw no marker.
+    if (!(at >= 0 && at < columns)) {
+      ++i;
+      continue;
+    }
+    const int column = int(at);
+    const int columnEnd = RunEnd(i, end, [&](int j) {
+      const double c = columnAt(j);
+      return c >= 0 && c < columns && int(c) <= column;
+    });
+    for (int j = i; j < columnEnd; ++j) {
+      const double value = valueAt(j);
+      const double row = (s.valueUpper - value) * s.valueScale + offset;
+      if (!(row >= 0 && row < rows)) continue;
+      int& marked = markedIn[size_t(int(row))];
+      if (marked == column) continue;
+      marked = column;
+      kept.append(QCPGraphData(x[j], value));
+    }
+    i = columnEnd;
   }
   return kept;
 }

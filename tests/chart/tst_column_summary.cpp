@@ -18,6 +18,7 @@
 #include "ChartOrderReference.h"
 #include "ColumnSummary.h"
 #include "ValueSpan.h"
+#include "InOrderSummaryReference.h"
 #include "UnorderedSummaryReference.h"
 #include "ValueSpanReference.h"
 
@@ -121,6 +122,8 @@ class TestColumnSummary : public QObject {
   void unorderedMatchesInOrder();
   void lineOutsideItsColumnsGivesWay();
   void formedValuesAreTheAssessments();
+  void inOrderBreaksAndEndsAsTheFirstPass_data();
+  void inOrderBreaksAndEndsAsTheFirstPass();
   void valueSpanIsTheFirstPass_data();
   void valueSpanIsTheFirstPass();
 };
@@ -179,6 +182,13 @@ void TestColumnSummary::unorderedMatchesInOrder() {
     const QVector<QCPGraphData> inOrder =
         MarkerSummaryInOrder(sortedX.data(), sorted, 0, points, markers);
     QVERIFY2(SameBits(markersAlone->markers, inOrder, why), qPrintable("markers: " + why));
+    QVERIFY2(SameBits(inOrder,
+                      MarkerSummaryInOrderReference(sortedX.data(), sorted, 0, points, markers),
+                      why),
+             qPrintable("markers in order, first pass: " + why));
+    QVERIFY2(SameBits(LineSummaryInOrder(sortedX.data(), sorted, 0, points, line),
+                      LineSummaryInOrderReference(sortedX.data(), sorted, 0, points, line), why),
+             qPrintable("line in order, first pass: " + why));
     QVERIFY2(SameBits(markersAlone->markers,
                       MarkerSummaryUnorderedReference(c.x.data(), column, size_t(points), markers),
                       why),
@@ -257,6 +267,55 @@ void TestColumnSummary::formedValuesAreTheAssessments() {
         QCOMPARE(std::bit_cast<uint64_t>(held[i]), want);
       }
     }
+  }
+}
+
+void TestColumnSummary::inOrderBreaksAndEndsAsTheFirstPass_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<int>("pixels");
+  QTest::addRow("3000 points on 200 pixels") << 3000 << 200;
+  QTest::addRow("300000 points on 600 pixels") << 300000 << 600;
+  QTest::addRow("300000 points on 3 pixels") << 300000 << 3;
+  QTest::addRow("2000 points on 5000 pixels") << 2000 << 5000;
+}
+
+// The passes in chart order, which find a pixel column's end by a search
+// over the keys, against the first passes, which weigh every point: with
+// keys that are not finite at both ends, with values that are not finite
+// alone, in runs and at every other point (each breaks the line), with
+// runs of equal keys, over the whole and over parts cut anywhere.
+void TestColumnSummary::inOrderBreaksAndEndsAsTheFirstPass() {
+  QFETCH(int, points);
+  QFETCH(int, pixels);
+  std::mt19937 random(uint32_t(points + pixels));
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> x(static_cast<size_t>(points)), y(static_cast<size_t>(points));
+  for (size_t i = 0; i < x.size(); ++i) {
+    x[i] = unit(random) < 0.1f ? float(int(unit(random) * 20)) : unit(random) * 20;
+    y[i] = std::sin(x[i]) * 10 + unit(random);
+  }
+  std::sort(x.begin(), x.end());
+  x[0] = x[1] = -INFINITY;
+  x[x.size() - 3] = INFINITY;
+  x[x.size() - 2] = x[x.size() - 1] = NAN;
+  const size_t third = x.size() / 3;
+  y[third] = NAN;
+  for (size_t i = third + 10; i < third + 20; ++i) y[i] = i % 3 ? INFINITY : NAN;
+  for (size_t i = 2 * third; i < 2 * third + 200 && i < x.size(); i += 2) y[i] = -INFINITY;
+  const ChartValues values(ColumnOf(y));
+  const LineScale line{-1.0, pixels / 22.0};
+  const MarkerScale markers{-1.0,          pixels / 22.0,      12.0, pixels / 24.0,
+                            pixels + 14,   pixels / 2 + 14,    7};
+  const int n = points;
+  const std::pair<int, int> ranges[] = {{0, n}, {2, n - 3}, {n / 3, n / 3 + 15}, {n / 2, n}, {5, 6}};
+  for (const auto& [begin, end] : ranges) {
+    QString why;
+    QVERIFY2(SameBits(LineSummaryInOrder(x.data(), values, begin, end, line),
+                      LineSummaryInOrderReference(x.data(), values, begin, end, line), why),
+             qPrintable(QString("line over %1 .. %2: ").arg(begin).arg(end) + why));
+    QVERIFY2(SameBits(MarkerSummaryInOrder(x.data(), values, begin, end, markers),
+                      MarkerSummaryInOrderReference(x.data(), values, begin, end, markers), why),
+             qPrintable(QString("markers over %1 .. %2: ").arg(begin).arg(end) + why));
   }
 }
 
