@@ -10,7 +10,7 @@
 // for it, and one lowered cannot be raised again without privilege.
 //
 // It runs only where the machine has room for the data set and the chart
-// many times over (WarmUpFits): the memory it takes early is memory the
+// many times over (WarmUpFits, BatchMemory.h): the memory it takes early is memory the
 // chart takes anyway, and whether a chart is refused or a load fails must
 // not depend on when that was.  Its own failures are silent; the chart
 // meets them again when it loads the module and says so then.
@@ -23,16 +23,10 @@
 
 namespace corvan {
 
-// Whether the warm-up may run for these options: a chart is asked for and
-// the memory the system can give covers twice what the chart of the
-// largest data file could take (ChartMemoryNeed, out of order, in doubles),
-// its points counted as if every pair took the four bytes "1 2\n" and a
-// workbook held a full sheet besides.
-bool WarmUpFits(const BatchOptions& options);
-
 class BatchChartWarmUp {
  public:
-  // Starts the warm-up when WarmUpFits; otherwise does nothing.
+  // Starts the warm-up when options ask for a chart and WarmUpFits;
+  // otherwise does nothing.
   explicit BatchChartWarmUp(const BatchOptions& options);
   ~BatchChartWarmUp() { Wait(); }
   BatchChartWarmUp(const BatchChartWarmUp&) = delete;
