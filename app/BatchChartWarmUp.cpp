@@ -14,8 +14,7 @@ BatchChartWarmUp::BatchChartWarmUp(const BatchOptions& options) {
     thread_ = std::thread([this] {
       try {
         if (!module_.Load(kBatchChartModule)) return;
-        if (auto warm = reinterpret_cast<WarmBatchChart>(module_.Resolve(kWarmBatchChart)))
-          warm();
+        if (auto warm = reinterpret_cast<WarmBatchChart>(module_.Resolve(kWarmBatchChart))) warm();
       } catch (const std::exception&) {
         // The chart meets the failure again, and reports it.
       }

@@ -10,10 +10,11 @@
 // for it, and one lowered cannot be raised again without privilege.
 //
 // It runs only where the machine has room for the data set and the chart
-// many times over (WarmUpFits, BatchMemory.h): the memory it takes early is memory the
-// chart takes anyway, and whether a chart is refused or a load fails must
-// not depend on when that was.  Its own failures are silent; the chart
-// meets them again when it loads the module and says so then.
+// many times over (WarmUpFits, BatchMemory.h): the memory it takes early
+// is memory the chart takes anyway, and whether a chart is refused or a
+// load fails must not depend on when that was.  Its own failures are
+// silent; the chart meets them again when it loads the module and says so
+// then.
 #pragma once
 
 #include <thread>

@@ -181,7 +181,9 @@ std::optional<ColumnSummaries> SummariesUnordered(const float* x, const SeriesVa
                                                   double keyLow, double keyHigh,
                                                   const std::optional<LineScale>& line,
                                                   const MarkerScale& s) {
-  const auto columnOf = [&](double key) { return PixelFloor((key - line->keyLower) * line->scale); };
+  const auto columnOf = [&](double key) {
+    return PixelFloor((key - line->keyLower) * line->scale);
+  };
   long lowest = 0;
   long count = 0;
   if (line) {

@@ -17,9 +17,9 @@
 #include "Assessment.h"
 #include "ChartOrderReference.h"
 #include "ColumnSummary.h"
-#include "ValueSpan.h"
 #include "InOrderSummaryReference.h"
 #include "UnorderedSummaryReference.h"
+#include "ValueSpan.h"
 #include "ValueSpanReference.h"
 
 namespace {
@@ -304,10 +304,11 @@ void TestColumnSummary::inOrderBreaksAndEndsAsTheFirstPass() {
   for (size_t i = 2 * third; i < 2 * third + 200 && i < x.size(); i += 2) y[i] = -INFINITY;
   const ChartValues values(ColumnOf(y));
   const LineScale line{-1.0, pixels / 22.0};
-  const MarkerScale markers{-1.0,          pixels / 22.0,      12.0, pixels / 24.0,
-                            pixels + 14,   pixels / 2 + 14,    7};
+  const MarkerScale markers{-1.0,        pixels / 22.0,   12.0, pixels / 24.0,
+                            pixels + 14, pixels / 2 + 14, 7};
   const int n = points;
-  const std::pair<int, int> ranges[] = {{0, n}, {2, n - 3}, {n / 3, n / 3 + 15}, {n / 2, n}, {5, 6}};
+  const std::pair<int, int> ranges[] = {
+      {0, n}, {2, n - 3}, {n / 3, n / 3 + 15}, {n / 2, n}, {5, 6}};
   for (const auto& [begin, end] : ranges) {
     QString why;
     QVERIFY2(SameBits(LineSummaryInOrder(x.data(), values, begin, end, line),

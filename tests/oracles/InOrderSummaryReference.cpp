@@ -81,16 +81,15 @@ QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int 
 
 }  // namespace
 
-QVector<QCPGraphData> LineSummaryInOrderReference(const float* x, const ChartValues& y,
-                                                  int begin, int end, const LineScale& scale) {
+QVector<QCPGraphData> LineSummaryInOrderReference(const float* x, const ChartValues& y, int begin,
+                                                  int end, const LineScale& scale) {
   return y.Visit([&](const auto& valueAt) {
     return LineSummaryOf(x, valueAt, begin, end, scale.keyLower, scale.scale);
   });
 }
 
-QVector<QCPGraphData> MarkerSummaryInOrderReference(const float* x, const ChartValues& y,
-                                                    int begin, int end,
-                                                    const MarkerScale& scale) {
+QVector<QCPGraphData> MarkerSummaryInOrderReference(const float* x, const ChartValues& y, int begin,
+                                                    int end, const MarkerScale& scale) {
   return y.Visit(
       [&](const auto& valueAt) { return MarkerSummaryOf(x, valueAt, begin, end, scale); });
 }

@@ -6,8 +6,7 @@
 
 #include "ColumnSummary.h"
 
-QVector<QCPGraphData> LineSummaryInOrderReference(const float* x, const ChartValues& y,
-                                                  int begin, int end, const LineScale& scale);
-QVector<QCPGraphData> MarkerSummaryInOrderReference(const float* x, const ChartValues& y,
-                                                    int begin, int end,
-                                                    const MarkerScale& scale);
+QVector<QCPGraphData> LineSummaryInOrderReference(const float* x, const ChartValues& y, int begin,
+                                                  int end, const LineScale& scale);
+QVector<QCPGraphData> MarkerSummaryInOrderReference(const float* x, const ChartValues& y, int begin,
+                                                    int end, const MarkerScale& scale);

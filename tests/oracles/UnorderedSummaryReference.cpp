@@ -13,10 +13,13 @@
 // core's part of the points, joined at the end; the table is what the pass
 // in chart order would have met in that column, since in chart order the
 // columns come one after another, each whole.
-std::optional<QVector<QCPGraphData>> LineSummaryUnorderedReference(const float* x, const SeriesValues& y,
-                                                          size_t n, double keyLow,
-                                                          double keyHigh, const LineScale& scale) {
-  const auto columnOf = [&](double key) { return PixelFloor((key - scale.keyLower) * scale.scale); };
+std::optional<QVector<QCPGraphData>> LineSummaryUnorderedReference(const float* x,
+                                                                   const SeriesValues& y, size_t n,
+                                                                   double keyLow, double keyHigh,
+                                                                   const LineScale& scale) {
+  const auto columnOf = [&](double key) {
+    return PixelFloor((key - scale.keyLower) * scale.scale);
+  };
   const long lowest = columnOf(keyLow);
   const long count = columnOf(keyHigh) - lowest + 1;
   if (count <= 0 || count > kMostLineColumns) return std::nullopt;
@@ -60,8 +63,8 @@ std::optional<QVector<QCPGraphData>> LineSummaryUnorderedReference(const float* 
 // Each pixel of the widened plot keeps the first point in chart order that
 // lands on it, one table for each core's part of the points; the points so
 // kept are then put in chart order.
-QVector<QCPGraphData> MarkerSummaryUnorderedReference(const float* x, const SeriesValues& y, size_t n,
-                                             const MarkerScale& s) {
+QVector<QCPGraphData> MarkerSummaryUnorderedReference(const float* x, const SeriesValues& y,
+                                                      size_t n, const MarkerScale& s) {
   const size_t cells = size_t(std::max(s.columns, 0)) * size_t(std::max(s.rows, 0));
   const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
   std::vector<std::vector<uint64_t>> tables(parts);
