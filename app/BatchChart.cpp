@@ -1,6 +1,7 @@
 #include "BatchChart.h"
 
 #include <QApplication>
+#include <fontconfig/fontconfig.h>
 
 #include <type_traits>
 
@@ -49,3 +50,7 @@ extern "C" __attribute__((visibility("default"))) int CorvanSaveBatchChart(
 }
 static_assert(std::is_same_v<decltype(&CorvanSaveBatchChart), corvan::SaveBatchChart>,
               "the tool calls the entry through SaveBatchChart");
+
+extern "C" __attribute__((visibility("default"))) void CorvanWarmBatchChart() { FcInit(); }
+static_assert(std::is_same_v<decltype(&CorvanWarmBatchChart), corvan::WarmBatchChart>,
+              "the tool calls the entry through WarmBatchChart");

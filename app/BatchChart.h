@@ -19,4 +19,11 @@ using SaveBatchChart = int (*)(const BatchOptions& options, const DrawnFit& draw
                                char** argv);
 inline constexpr char kSaveBatchChart[] = "CorvanSaveBatchChart";
 
+// Does what of the chart's start needs no application object and may run
+// on any thread, beside the fit (BatchChartWarmUp.h): fontconfig's reading
+// of its configuration and font list, which the chart's first text would
+// otherwise start.
+using WarmBatchChart = void (*)();
+inline constexpr char kWarmBatchChart[] = "CorvanWarmBatchChart";
+
 }  // namespace corvan

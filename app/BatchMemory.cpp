@@ -1,6 +1,7 @@
 #include "BatchMemory.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,17 @@ uint64_t AvailableMemory() {
     }
   }
   return room;
+}
+
+bool WarmUpFits(const std::vector<std::string>& paths) {
+  uint64_t largest = 0;
+  for (const std::string& path : paths) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0) largest = std::max(largest, uint64_t(file.st_size));
+  }
+  const uint64_t points = largest / 4 + (uint64_t{1} << 20);
+  if (points > uint64_t(INT32_MAX)) return false;
+  return AvailableMemory() / 2 >= ChartMemoryNeed(int64_t(points), false, true);
 }
 
 }  // namespace corvan

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvan {
 
@@ -24,5 +26,14 @@ uint64_t MemAvailableOf(std::string_view meminfo);
 // under the address-space limit and the room under the cgroup's memory
 // limit, each where it is known; UINT64_MAX when none is.
 uint64_t AvailableMemory();
+
+// Whether the chart may be started early, beside the load and fit
+// (BatchChartWarmUp.h), for a run with a chart over the data files at
+// paths: when the memory the system can give covers twice what the chart
+// of the largest of them could take (out of order, in doubles), its points
+// counted as if every pair took the four bytes "1 2\n" and a workbook held
+// a full sheet besides.  Then no refusal or failure can depend on when the
+// chart's libraries were mapped.
+bool WarmUpFits(const std::vector<std::string>& paths);
 
 }  // namespace corvan

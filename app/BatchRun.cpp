@@ -11,6 +11,7 @@
 
 #include "BatchChart.h"
 #include "BatchChartNames.h"
+#include "BatchChartWarmUp.h"
 #include "BatchJson.h"
 #include "BatchMemory.h"
 #include "ChartOrder.h"
@@ -154,7 +155,7 @@ void PrintLine(const std::string& line) {
 // One data file, as if it were the only one: a state, reader and solver of
 // its own.  Returns its exit code.
 int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const std::string& startDir,
-            int argc, char** argv) {
+            BatchChartWarmUp& warmUp, int argc, char** argv) {
   const std::string& given = options.dataFiles[index];
   WindowState state;
   state.StartDir = startDir;
@@ -195,6 +196,7 @@ int RunFile(const BatchOptions& options, BatchHost& host, size_t index, const st
   BatchOptions chartOptions = options;
   chartOptions.chartFile = ChartFileFor(options, options.dataPaths[index]);
   if (fit.Failure == FileFailure::None && !chartOptions.chartFile.empty()) {
+    warmUp.Wait();
     fit.Failure = SaveChart(chartOptions, *fit.Drawn, argc, argv, fit.Message);
     if (fit.Failure != FileFailure::None) host.ShowErrorBox(fit.Message);
   }
@@ -221,11 +223,12 @@ int RunBatch(const BatchOptions& options, BatchHost& host, int argc, char** argv
   // Each file's open moves the working folder; the next starts where the
   // caller stood all the same.
   const std::string startDir = StartFolder();
+  BatchChartWarmUp warmUp(options);
   const bool many = options.dataFiles.size() > 1;
   int code = 0;
   for (size_t i = 0; i < options.dataFiles.size(); ++i) {
     host.prefix = many ? options.dataFiles[i] + ": " : std::string();
-    code = std::max(code, RunFile(options, host, i, startDir, argc, argv));
+    code = std::max(code, RunFile(options, host, i, startDir, warmUp, argc, argv));
   }
   return code;
 }

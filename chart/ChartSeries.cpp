@@ -15,6 +15,7 @@
 #include "InParts.h"
 #include "InfoBackground.h"
 #include "NumberFormat.h"
+#include "ValueSpan.h"
 
 namespace {
 
@@ -233,71 +234,22 @@ bool ChartSeries::FiniteKeyRange(QCPRange& range) const {
 bool ChartSeries::FiniteValueRange(QCPRange& range) const {
   Commit();
   if (!valueRangeKnown_) {
-    double lower = std::numeric_limits<double>::infinity();
-    double upper = -lower;
-    // Of equal values (+0 and -0) the first is kept, in a part and in
-    // joining the parts in order, so that the parts give one pass's range.
-    const auto scan = [](const auto& keyAt, const auto& valueAt, int begin, int end,
-                         double& low, double& high) {
-      for (int i = begin; i < end; ++i) {
-        const double value = valueAt(i);
-        if (!std::isfinite(value) || !std::isfinite(keyAt(i))) continue;
-        low = std::min(low, value);
-        high = std::max(high, value);
-      }
-    };
     if (order_) {
-      // Millions of points in data-set order: a part for each core.  Of
-      // equal values the first in chart order is kept, the one of the
-      // smaller place (image of x, then index), which is what the pass in
-      // chart order keeps.
-      const float* x = order_->DataKeys().data();
-      const size_t n = size_t(Size());
-      const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-      struct Span {
-        double low, high;
-        uint64_t lowPlace = 0, highPlace = 0;
-      };
-      const auto placeOf = [x](size_t i) {
-        return uint64_t(corvan::ChartKeyImage(x[i])) << 32 | uint64_t(i);
-      };
-      std::vector<Span> spans(parts, Span{lower, upper});
-      const auto take = [](Span& s, double value, uint64_t place) {
-        if (value < s.low || (value == s.low && place < s.lowPlace)) {
-          s.low = value;
-          s.lowPlace = place;
-        }
-        if (value > s.high || (value == s.high && place < s.highPlace)) {
-          s.high = value;
-          s.highPlace = place;
-        }
-      };
-      corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-        Span& s = spans[part];
-        dataY_.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
-          for (size_t i = from; i < to; ++i) {
-            const double value = valueAt(i);
-            if (!std::isfinite(value) || !std::isfinite(x[i])) continue;
-            // A place is looked at only between equal values.
-            if (value < s.low || value > s.high || value == s.low || value == s.high)
-              take(s, value, placeOf(i));
-          }
-        });
-      });
-      Span joined{lower, upper};
-      for (const Span& s : spans) {
-        if (s.low <= s.high) {
-          take(joined, s.low, s.lowPlace);
-          take(joined, s.high, s.highPlace);
-        }
-      }
-      lower = joined.low;
-      upper = joined.high;
+      // Millions of points in data-set order: a part for each core, the
+      // extent a pass in chart order would find (ValueSpan.h).
+      valueRange_ = FiniteValueSpan(order_->DataKeys().data(), dataY_, size_t(Size()));
     } else {
-      scan([this](int i) { return KeyAt(i); }, [this](int i) { return ValueAt(i); }, 0, Size(),
-           lower, upper);
+      // Of equal values (+0 and -0) the first is kept.
+      double lower = std::numeric_limits<double>::infinity();
+      double upper = -lower;
+      for (int i = 0; i < Size(); ++i) {
+        const double value = ValueAt(i);
+        if (!std::isfinite(value) || !std::isfinite(KeyAt(i))) continue;
+        lower = std::min(lower, value);
+        upper = std::max(upper, value);
+      }
+      valueRange_ = QCPRange(lower, upper);
     }
-    valueRange_ = QCPRange(lower, upper);
     valueRangeKnown_ = true;
   }
   if (valueRange_.lower > valueRange_.upper) return false;
@@ -432,10 +384,10 @@ void ChartSeries::DrawMarkers(QCPPainter* painter) {
 // container holds those, drawn without the library's own sampling.  Those
 // are found from the columns in chart order when the points stand in it
 // or have been put in it, and otherwise from data-set order where that can
-// be done (ColumnSummary.h).
+// be done, in one pass for the line and the markers (ColumnSummary.h).
 void ChartSeries::DrawColumns(QCPPainter* painter) {
   // Points already in chart order are read in it, at no cost while their
-  // values are held.
+  // values are held: a pass in that order does less for each point.
   if (!columnX_ && dataY_.IsHeld() && order_->Ordered()) InChartOrder();
   if (!columnX_ && DrawUnordered(painter)) return;
   const auto [begin, end] = VisibleBounds();
@@ -469,7 +421,7 @@ void ChartSeries::DrawColumns(QCPPainter* painter) {
 // In data-set order when every x is finite and in the key axis' range:
 // then every point is in view, as VisibleBounds would find, and the summary
 // of each pixel column does not depend on the points' order within it.
-// The line asks besides that every value be finite (LineSummaryUnordered).
+// The line asks besides that every value be finite (SummariesUnordered).
 bool ChartSeries::DrawUnordered(QCPPainter* painter) {
   const LazyChartOrder::KeySpan& span = order_->Span();
   const QCPRange range = mKeyAxis->range();
@@ -477,21 +429,20 @@ bool ChartSeries::DrawUnordered(QCPPainter* painter) {
   if (!span.allFinite || !span.found || span.lower < range.lower || range.upper < span.upper ||
       n <= kAllPerColumn * (mKeyAxis->axisRect()->width() + 1))
     return false;
-  const float* x = order_->DataKeys().data();
-  std::optional<QVector<QCPGraphData>> line;
-  if (lineStyle() != lsNone) {
-    line = LineSummaryUnordered(x, dataY_, size_t(n), span.lower, span.upper, LineScaleNow());
-    if (!line) return false;
-  }
+  std::optional<LineScale> line;
+  if (lineStyle() != lsNone) line = LineScaleNow();
+  std::optional<ColumnSummaries> kept = SummariesUnordered(
+      order_->DataKeys().data(), dataY_, size_t(n), span.lower, span.upper, line, MarkerScaleNow());
+  if (!kept) return false;
   const QSharedPointer<QCPGraphDataContainer> held = mDataContainer;
   mDataContainer = QSharedPointer<QCPGraphDataContainer>::create();
   setAdaptiveSampling(false);
   if (line) {
-    mDataContainer->set(*line, true);
-    line.reset();
+    mDataContainer->set(kept->line, true);
+    kept->line.clear();
     DrawLines(painter);
   }
-  mDataContainer->set(MarkerSummaryUnordered(x, dataY_, size_t(n), MarkerScaleNow()), true);
+  mDataContainer->set(kept->markers, true);
   DrawMarkers(painter);
   setAdaptiveSampling(true);
   mDataContainer = held;

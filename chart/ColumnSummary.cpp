@@ -3,64 +3,84 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <limits>
+#include <type_traits>
 #include <vector>
 
-#include "ChartOrder.h"
+#include "ColumnTables.h"
 #include "InParts.h"
 
 namespace {
 
+// The end of the run of points from i on for which before(j) holds, where
+// it holds for a leading part of [i, end) and for i itself: found by
+// strides that double, then halving, so that a run of k points costs about
+// 2 log k looks, however many points follow it.
+template <class Before>
+int RunEnd(int i, int end, const Before& before) {
+  int low = i + 1;  // before(low - 1) holds
+  int stride = 1;
+  while (low < end) {
+    const int probe = low + std::min(stride, end - low) - 1;
+    if (!before(probe)) return FirstNotBefore(low, probe, before);
+    low = probe + 1;
+    stride *= 2;
+  }
+  return end;
+}
+
+// In chart order the points of one pixel column stand together, so that a
+// column's end is found by a search over the keys and its points are read
+// for their values alone.
 template <class Value>
 QVector<QCPGraphData> LineSummaryOf(const float* x, const Value& valueAt, int begin, int end,
                                     double keyLower, double scale) {
   QVector<QCPGraphData> kept;
   bool broken = false;
-  long column = 0;
-  int first = -1, low = -1, high = -1, last = -1;
-  double lowValue = 0, highValue = 0;
-  const auto flush = [&]() {
-    if (first < 0) return;
-    int picks[] = {first, low, high, last};
+  const auto columnOf = [&](int i) { return PixelFloor((double(x[i]) - keyLower) * scale); };
+  int i = begin;
+  while (i < end) {
+    const double key = x[i];
+    const double value = valueAt(i);
+    // A point without a finite place breaks the line; of a run of such
+    // points one is kept.
+    if (!std::isfinite(key) || !std::isfinite(value)) {
+      if (!broken) kept.append(QCPGraphData(key, value));
+      broken = true;
+      ++i;
+      continue;
+    }
+    broken = false;
+    // The keys after i that are finite and of i's column lead the rest:
+    // columns grow with the keys, and keys that are not finite lie last.
+    const long column = columnOf(i);
+    const int columnEnd =
+        RunEnd(i, end, [&](int j) { return std::isfinite(x[j]) && columnOf(j) <= column; });
+    // Of the column's points up to the first value that is not finite: the
+    // first, the first lowest, the first highest and the last.
+    int low = i, high = i, last = i;
+    double lowValue = value, highValue = value;
+    for (int j = i + 1; j < columnEnd; ++j) {
+      const double v = valueAt(j);
+      if (!std::isfinite(v)) break;
+      low = v < lowValue ? j : low;
+      lowValue = v < lowValue ? v : lowValue;
+      high = v > highValue ? j : high;
+      highValue = v > highValue ? v : highValue;
+      last = j;
+    }
+    int picks[] = {i, low, high, last};
     std::sort(std::begin(picks), std::end(picks));
     for (int k = 0; k < 4; ++k) {
       if (k == 0 || picks[k] != picks[k - 1])
         kept.append(QCPGraphData(x[picks[k]], valueAt(picks[k])));
     }
-    first = -1;
-  };
-  for (int i = begin; i < end; ++i) {
-    const double key = x[i];
-    const double value = valueAt(i);
-    if (!std::isfinite(key) || !std::isfinite(value)) {
-      flush();
-      if (!broken) kept.append(QCPGraphData(key, value));
-      broken = true;
-      continue;
-    }
-    broken = false;
-    const long c = PixelFloor((key - keyLower) * scale);
-    if (first < 0 || c != column) {
-      flush();
-      column = c;
-      first = low = high = last = i;
-      lowValue = highValue = value;
-      continue;
-    }
-    if (value < lowValue) {
-      low = i;
-      lowValue = value;
-    }
-    if (value > highValue) {
-      high = i;
-      highValue = value;
-    }
-    last = i;
+    i = last + 1;
   }
-  flush();
   return kept;
 }
 
+// The points of one pixel column stand together here too: the column is
+// found once for each, and each point's row alone is weighed.
 template <class Value>
 QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int begin, int end,
                                       const MarkerScale& s) {
@@ -68,17 +88,32 @@ QVector<QCPGraphData> MarkerSummaryOf(const float* x, const Value& valueAt, int 
   std::vector<int> markedIn(size_t(s.rows), -1);
   QVector<QCPGraphData> kept;
   const double offset = s.margin + 0.5;  // rounds to the nearest pixel
-  for (int i = begin; i < end; ++i) {
-    const double key = x[i];
-    const double value = valueAt(i);
-    const double column = (key - s.keyLower) * s.keyScale + offset;
-    const double row = (s.valueUpper - value) * s.valueScale + offset;
-    // Also false for NaN and infinite places, which draw no marker.
-    if (!(column >= 0 && column < s.columns && row >= 0 && row < s.rows)) continue;
-    int& marked = markedIn[size_t(row)];
-    if (marked == int(column)) continue;
-    marked = int(column);
-    kept.append(QCPGraphData(key, value));
+  const double columns = s.columns;
+  const double rows = s.rows;
+  const auto columnAt = [&](int i) { return (double(x[i]) - s.keyLower) * s.keyScale + offset; };
+  int i = begin;
+  while (i < end) {
+    const double at = columnAt(i);
+    // Also false for NaN and infinite keys, which draw no marker.
+    if (!(at >= 0 && at < columns)) {
+      ++i;
+      continue;
+    }
+    const int column = int(at);
+    const int columnEnd = RunEnd(i, end, [&](int j) {
+      const double c = columnAt(j);
+      return c >= 0 && c < columns && int(c) <= column;
+    });
+    for (int j = i; j < columnEnd; ++j) {
+      const double value = valueAt(j);
+      const double row = (s.valueUpper - value) * s.valueScale + offset;
+      if (!(row >= 0 && row < rows)) continue;
+      int& marked = markedIn[size_t(int(row))];
+      if (marked == column) continue;
+      marked = column;
+      kept.append(QCPGraphData(x[j], value));
+    }
+    i = columnEnd;
   }
   return kept;
 }
@@ -109,60 +144,6 @@ QVector<QCPGraphData> SummaryInParts(const float* x, int begin, int end, const S
   return joined;
 }
 
-// A point's place in chart order, as one number: its x's image above its
-// index, so that of two points the one with the smaller key goes first.
-inline uint64_t PlaceKey(const float* x, size_t i) {
-  return uint64_t(corvan::ChartKeyImage(x[i])) << 32 | uint64_t(i);
-}
-constexpr uint64_t kNoPlace = std::numeric_limits<uint64_t>::max();
-inline size_t IndexOf(uint64_t place) { return size_t(place & 0xffffffffu); }
-
-// What a pixel column of the line keeps, by place in chart order: its
-// first and last point, and the first of its lowest and of its highest.
-struct LineColumn {
-  uint64_t first = kNoPlace, last = 0, low = 0, high = 0;
-  double lowValue = 0, highValue = 0;
-
-  void Take(uint64_t place, double value) {
-    if (first == kNoPlace) {
-      first = last = low = high = place;
-      lowValue = highValue = value;
-      return;
-    }
-    first = std::min(first, place);
-    last = std::max(last, place);
-    if (value < lowValue || (value == lowValue && place < low)) {
-      low = place;
-      lowValue = value;
-    }
-    if (value > highValue || (value == highValue && place < high)) {
-      high = place;
-      highValue = value;
-    }
-  }
-  void Join(const LineColumn& other) {
-    if (other.first == kNoPlace) return;
-    if (first == kNoPlace) {
-      *this = other;
-      return;
-    }
-    first = std::min(first, other.first);
-    last = std::max(last, other.last);
-    if (other.lowValue < lowValue || (other.lowValue == lowValue && other.low < low)) {
-      low = other.low;
-      lowValue = other.lowValue;
-    }
-    if (other.highValue > highValue || (other.highValue == highValue && other.high < high)) {
-      high = other.high;
-      highValue = other.highValue;
-    }
-  }
-};
-
-// Beyond this many pixel columns between the outermost points the pass
-// in data-set order gives way: the columns' table would outgrow the caches.
-constexpr long kMostLineColumns = long{1} << 20;
-
 }  // namespace
 
 QVector<QCPGraphData> LineSummaryInOrder(const float* x, const ChartValues& y, int begin, int end,
@@ -189,89 +170,105 @@ QVector<QCPGraphData> MarkerSummaryInOrder(const float* x, const ChartValues& y,
   });
 }
 
-// Each point goes to the table of its pixel column, one table for each
-// core's part of the points, joined at the end; the table is what the pass
-// in chart order would have met in that column, since in chart order the
-// columns come one after another, each whole.
-std::optional<QVector<QCPGraphData>> LineSummaryUnordered(const float* x, const SeriesValues& y,
-                                                          size_t n, double keyLow,
-                                                          double keyHigh, const LineScale& scale) {
-  const auto columnOf = [&](double key) { return PixelFloor((key - scale.keyLower) * scale.scale); };
-  const long lowest = columnOf(keyLow);
-  const long count = columnOf(keyHigh) - lowest + 1;
-  if (count <= 0 || count > kMostLineColumns) return std::nullopt;
-  const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-  std::vector<std::vector<LineColumn>> tables(parts);
-  std::vector<char> broken(parts, 0);
-  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-    std::vector<LineColumn>& table = tables[part];
-    table.resize(size_t(count));
-    y.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
-      if (broken[part]) return;
-      for (size_t i = from; i < to; ++i) {
-        const double value = valueAt(i);
-        const long c = columnOf(x[i]) - lowest;
-        if (!std::isfinite(value) || c < 0 || c >= count) {
-          broken[part] = 1;
-          return;
-        }
-        table[size_t(c)].Take(PlaceKey(x, i), value);
-      }
-    });
-  });
-  if (std::find(broken.begin(), broken.end(), 1) != broken.end()) return std::nullopt;
-  for (size_t p = 1; p < parts; ++p) {
-    for (long c = 0; c < count; ++c) tables[0][size_t(c)].Join(tables[p][size_t(c)]);
+// Each point goes to the table of its line's pixel column and to the
+// table of its marker's pixel, one table of each for each core's part of
+// the points, joined at the end; a column's table is what the pass in chart
+// order would have met in that column, since in chart order the columns
+// come one after another, each whole, and a pixel's is the first point in
+// chart order that lands on it.  One pass serves both, so that a line's
+// values are read, or formed again, once.
+std::optional<ColumnSummaries> SummariesUnordered(const float* x, const SeriesValues& y, size_t n,
+                                                  double keyLow, double keyHigh,
+                                                  const std::optional<LineScale>& line,
+                                                  const MarkerScale& s) {
+  const auto columnOf = [&](double key) {
+    return PixelFloor((key - line->keyLower) * line->scale);
+  };
+  long lowest = 0;
+  long count = 0;
+  if (line) {
+    lowest = columnOf(keyLow);
+    count = columnOf(keyHigh) - lowest + 1;
+    if (count <= 0 || count > kMostLineColumns) return std::nullopt;
   }
-  QVector<QCPGraphData> kept;
-  for (const LineColumn& column : tables[0]) {
-    if (column.first == kNoPlace) continue;
-    uint64_t picks[] = {column.first, column.low, column.high, column.last};
-    std::sort(std::begin(picks), std::end(picks));
-    for (int k = 0; k < 4; ++k) {
-      if (k > 0 && picks[k] == picks[k - 1]) continue;
-      const size_t i = IndexOf(picks[k]);
-      kept.append(QCPGraphData(x[i], y.At(i)));
-    }
-  }
-  return kept;
-}
-
-// Each pixel of the widened plot keeps the first point in chart order that
-// lands on it, one table for each core's part of the points; the points so
-// kept are then put in chart order.
-QVector<QCPGraphData> MarkerSummaryUnordered(const float* x, const SeriesValues& y, size_t n,
-                                             const MarkerScale& s) {
   const size_t cells = size_t(std::max(s.columns, 0)) * size_t(std::max(s.rows, 0));
   const size_t parts = corvan::ThreadsFor(n, size_t{1} << 16);
-  std::vector<std::vector<uint64_t>> tables(parts);
+  struct Tables {
+    std::vector<uint64_t> markers;
+    std::vector<LineColumn> line;
+    bool broken = false;
+  };
+  std::vector<Tables> tables(parts);
   const double offset = s.margin + 0.5;  // rounds to the nearest pixel
-  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
-    std::vector<uint64_t>& table = tables[part];
-    table.assign(cells, kNoPlace);
+  // withLine is a constant of the loop, so that a series without a line
+  // pays nothing for it.
+  const auto pass = [&](Tables& t, size_t begin, size_t end, auto withLine) {
     y.Blocks(begin, end, [&](size_t from, size_t to, const auto& valueAt) {
+      if (t.broken) return;
       for (size_t i = from; i < to; ++i) {
-        const double column = (double(x[i]) - s.keyLower) * s.keyScale + offset;
-        const double row = (s.valueUpper - valueAt(i)) * s.valueScale + offset;
+        const double key = x[i];
+        const double value = valueAt(i);
+        const uint64_t place = PlaceKey(x, i);
+        if constexpr (decltype(withLine)::value) {
+          // A value that is not finite breaks the line at its place in
+          // chart order, which this pass does not know.
+          const long c = columnOf(key) - lowest;
+          if (!std::isfinite(value) || c < 0 || c >= count) {
+            t.broken = true;
+            return;
+          }
+          t.line[size_t(c)].Take(place, value);
+        }
+        const double column = (key - s.keyLower) * s.keyScale + offset;
+        const double row = (s.valueUpper - value) * s.valueScale + offset;
         // Also false for NaN and infinite places, which draw no marker.
         if (!(column >= 0 && column < s.columns && row >= 0 && row < s.rows)) continue;
-        uint64_t& cell = table[size_t(row) * size_t(s.columns) + size_t(column)];
-        cell = std::min(cell, PlaceKey(x, i));
+        uint64_t& cell = t.markers[size_t(int(row)) * size_t(s.columns) + size_t(int(column))];
+        if (place < cell) cell = place;
       }
     });
+  };
+  corvan::InParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    Tables& t = tables[part];
+    t.markers.assign(cells, kNoPlace);
+    if (line) {
+      t.line.resize(size_t(count));
+      pass(t, begin, end, std::true_type());
+    } else {
+      pass(t, begin, end, std::false_type());
+    }
   });
+  for (const Tables& t : tables) {
+    if (t.broken) return std::nullopt;
+  }
+
+  ColumnSummaries kept;
+  if (line) {
+    for (size_t p = 1; p < parts; ++p) {
+      for (long c = 0; c < count; ++c) tables[0].line[size_t(c)].Join(tables[p].line[size_t(c)]);
+    }
+    for (const LineColumn& column : tables[0].line) {
+      if (column.first == kNoPlace) continue;
+      uint64_t picks[] = {column.first, column.low, column.high, column.last};
+      std::sort(std::begin(picks), std::end(picks));
+      for (int k = 0; k < 4; ++k) {
+        if (k > 0 && picks[k] == picks[k - 1]) continue;
+        const size_t i = IndexOf(picks[k]);
+        kept.line.append(QCPGraphData(x[i], y.At(i)));
+      }
+    }
+  }
   std::vector<uint64_t> places;
   for (size_t c = 0; c < cells; ++c) {
     uint64_t place = kNoPlace;
-    for (const std::vector<uint64_t>& table : tables) place = std::min(place, table[c]);
+    for (const Tables& t : tables) place = std::min(place, t.markers[c]);
     if (place != kNoPlace) places.push_back(place);
   }
   std::sort(places.begin(), places.end());
-  QVector<QCPGraphData> kept;
-  kept.reserve(qsizetype(places.size()));
+  kept.markers.reserve(qsizetype(places.size()));
   for (const uint64_t place : places) {
     const size_t i = IndexOf(place);
-    kept.append(QCPGraphData(x[i], y.At(i)));
+    kept.markers.append(QCPGraphData(x[i], y.At(i)));
   }
   return kept;
 }

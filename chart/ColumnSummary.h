@@ -72,16 +72,18 @@ QVector<QCPGraphData> LineSummaryInOrder(const float* x, const ChartValues& y, i
 QVector<QCPGraphData> MarkerSummaryInOrder(const float* x, const ChartValues& y, int begin,
                                            int end, const MarkerScale& scale);
 
-// What LineSummaryInOrder gives for all the points in chart order, from
-// the n points (x[i], y[i]) in data-set order, where every x is finite and
-// lies in the pixel columns of keys keyLow .. keyHigh.  Nothing when a value
-// is not finite: such a point breaks the line at its place in chart order,
-// which a pass in data-set order does not know.
-std::optional<QVector<QCPGraphData>> LineSummaryUnordered(const float* x, const SeriesValues& y,
-                                                          size_t n, double keyLow,
-                                                          double keyHigh, const LineScale& scale);
-
-// What MarkerSummaryInOrder gives for all the points in chart order, from
-// the n points in data-set order, every x finite.
-QVector<QCPGraphData> MarkerSummaryUnordered(const float* x, const SeriesValues& y, size_t n,
-                                             const MarkerScale& scale);
+// What LineSummaryInOrder (when line is given) and MarkerSummaryInOrder
+// give for all the points in chart order, from the n points (x[i], y[i])
+// in data-set order, where every x is finite and, for the line, lies in
+// the pixel columns of keys keyLow .. keyHigh; in one pass over the
+// points.  Nothing when the line is asked for and a value is not finite:
+// such a point breaks the line at its place in chart order, which a pass
+// in data-set order does not know.
+struct ColumnSummaries {
+  QVector<QCPGraphData> line;
+  QVector<QCPGraphData> markers;
+};
+std::optional<ColumnSummaries> SummariesUnordered(const float* x, const SeriesValues& y, size_t n,
+                                                  double keyLow, double keyHigh,
+                                                  const std::optional<LineScale>& line,
+                                                  const MarkerScale& markers);

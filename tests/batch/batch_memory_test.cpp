@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace corvan {
@@ -54,6 +58,28 @@ TEST(BatchMemory, AvailableMemoryIsWhatThisMachineHas) {
   const uint64_t available = AvailableMemory();
   EXPECT_GT(available, kMiB);
   EXPECT_LT(available, uint64_t{1} << 50);
+}
+
+// The chart starts early only where the data file could not press on the
+// memory: a file whose size alone could hold more points than a chart
+// takes is refused however much the machine has, and the largest of the
+// files given decides.
+TEST(BatchMemory, ChartStartsEarlyOnlyBesideDataThatCannotPress) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("corvan-warm-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path small = dir / "small.txt";
+  std::ofstream(small) << "1 2\n3 4\n5 7\n";
+  const fs::path huge = dir / "huge.txt";  // sparse: 9 GB of size, no blocks
+  std::ofstream(huge).close();
+  fs::resize_file(huge, uint64_t{9} << 30);
+  EXPECT_FALSE(WarmUpFits({huge.string()}));
+  EXPECT_FALSE(WarmUpFits({small.string(), huge.string()}));
+  if (AvailableMemory() >= (uint64_t{1} << 30)) {
+    EXPECT_TRUE(WarmUpFits({small.string()}));
+    EXPECT_TRUE(WarmUpFits({small.string(), (dir / "missing.txt").string()}));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The chart's summaries of a series taken from columns in data-set order
 // against the same summaries taken from the columns put in chart order by
-// the first chart order (tests/oracles), point for point and bit for bit:
+// the first chart order and against the first passes in data-set order
+// (tests/oracles), point for point and bit for bit:
 // random, shuffled, ascending, descending, many equal x, +0 and -0,
 // denormals, values that are not finite, and enough points for a part on
 // each core.
@@ -16,6 +17,10 @@
 #include "Assessment.h"
 #include "ChartOrderReference.h"
 #include "ColumnSummary.h"
+#include "InOrderSummaryReference.h"
+#include "UnorderedSummaryReference.h"
+#include "ValueSpan.h"
+#include "ValueSpanReference.h"
 
 namespace {
 
@@ -117,6 +122,10 @@ class TestColumnSummary : public QObject {
   void unorderedMatchesInOrder();
   void lineOutsideItsColumnsGivesWay();
   void formedValuesAreTheAssessments();
+  void inOrderBreaksAndEndsAsTheFirstPass_data();
+  void inOrderBreaksAndEndsAsTheFirstPass();
+  void valueSpanIsTheFirstPass_data();
+  void valueSpanIsTheFirstPass();
 };
 
 void TestColumnSummary::unorderedMatchesInOrder_data() {
@@ -161,18 +170,39 @@ void TestColumnSummary::unorderedMatchesInOrder() {
                               pixels / (valueSpan * 1.04), pixels + 14, pixels * 3 / 4 + 14,
                               7};
     QString why;
-    const auto unorderedLine = LineSummaryUnordered(c.x.data(), column, size_t(points), low, high,
-                                                    line);
+    const auto both = SummariesUnordered(c.x.data(), column, size_t(points), low, high, line,
+                                         markers);
+    const auto markersAlone = SummariesUnordered(c.x.data(), column, size_t(points), low, high,
+                                                 std::nullopt, markers);
     bool finite = true;
     for (double v : column) finite = finite && std::isfinite(v);
-    QCOMPARE(bool(unorderedLine), finite);
-    if (unorderedLine)
-      QVERIFY2(SameBits(*unorderedLine, LineSummaryInOrder(sortedX.data(), sorted, 0, points, line),
+    QCOMPARE(bool(both), finite);
+    QVERIFY(markersAlone);
+    QVERIFY(markersAlone->line.isEmpty());
+    const QVector<QCPGraphData> inOrder =
+        MarkerSummaryInOrder(sortedX.data(), sorted, 0, points, markers);
+    QVERIFY2(SameBits(markersAlone->markers, inOrder, why), qPrintable("markers: " + why));
+    QVERIFY2(SameBits(inOrder,
+                      MarkerSummaryInOrderReference(sortedX.data(), sorted, 0, points, markers),
+                      why),
+             qPrintable("markers in order, first pass: " + why));
+    QVERIFY2(SameBits(LineSummaryInOrder(sortedX.data(), sorted, 0, points, line),
+                      LineSummaryInOrderReference(sortedX.data(), sorted, 0, points, line), why),
+             qPrintable("line in order, first pass: " + why));
+    QVERIFY2(SameBits(markersAlone->markers,
+                      MarkerSummaryUnorderedReference(c.x.data(), column, size_t(points), markers),
+                      why),
+             qPrintable("markers, first pass: " + why));
+    const auto lineAlone =
+        LineSummaryUnorderedReference(c.x.data(), column, size_t(points), low, high, line);
+    QCOMPARE(bool(lineAlone), finite);
+    if (both) {
+      QVERIFY2(SameBits(both->line, LineSummaryInOrder(sortedX.data(), sorted, 0, points, line),
                         why),
                qPrintable("line: " + why));
-    QVERIFY2(SameBits(MarkerSummaryUnordered(c.x.data(), column, size_t(points), markers),
-                      MarkerSummaryInOrder(sortedX.data(), sorted, 0, points, markers), why),
-             qPrintable("markers: " + why));
+      QVERIFY2(SameBits(both->line, *lineAlone, why), qPrintable("line, first pass: " + why));
+      QVERIFY2(SameBits(both->markers, inOrder, why), qPrintable("markers with line: " + why));
+    }
   }
 }
 
@@ -181,8 +211,9 @@ void TestColumnSummary::unorderedMatchesInOrder() {
 void TestColumnSummary::lineOutsideItsColumnsGivesWay() {
   const std::vector<float> x{1, 2, 3, 50};
   const ChartValues y(ColumnOf({1, 2, 3, 4}));
-  QVERIFY(!LineSummaryUnordered(x.data(), y, x.size(), 1, 3, LineScale{0, 10}));
-  QVERIFY(LineSummaryUnordered(x.data(), y, x.size(), 1, 50, LineScale{0, 10}));
+  const MarkerScale markers{0, 10, 5, 10, 600, 100, 7};
+  QVERIFY(!SummariesUnordered(x.data(), y, x.size(), 1, 3, LineScale{0, 10}, markers));
+  QVERIFY(SummariesUnordered(x.data(), y, x.size(), 1, 50, LineScale{0, 10}, markers));
 }
 
 // The values a chart forms again from the coefficients are the
@@ -235,6 +266,119 @@ void TestColumnSummary::formedValuesAreTheAssessments() {
         QCOMPARE(std::bit_cast<uint64_t>(blocks[i]), want);
         QCOMPARE(std::bit_cast<uint64_t>(held[i]), want);
       }
+    }
+  }
+}
+
+void TestColumnSummary::inOrderBreaksAndEndsAsTheFirstPass_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<int>("pixels");
+  QTest::addRow("3000 points on 200 pixels") << 3000 << 200;
+  QTest::addRow("300000 points on 600 pixels") << 300000 << 600;
+  QTest::addRow("300000 points on 3 pixels") << 300000 << 3;
+  QTest::addRow("2000 points on 5000 pixels") << 2000 << 5000;
+}
+
+// The passes in chart order, which find a pixel column's end by a search
+// over the keys, against the first passes, which weigh every point: with
+// keys that are not finite at both ends, with values that are not finite
+// alone, in runs and at every other point (each breaks the line), with
+// runs of equal keys, over the whole and over parts cut anywhere.
+void TestColumnSummary::inOrderBreaksAndEndsAsTheFirstPass() {
+  QFETCH(int, points);
+  QFETCH(int, pixels);
+  std::mt19937 random(uint32_t(points + pixels));
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> x(static_cast<size_t>(points)), y(static_cast<size_t>(points));
+  for (size_t i = 0; i < x.size(); ++i) {
+    x[i] = unit(random) < 0.1f ? float(int(unit(random) * 20)) : unit(random) * 20;
+    y[i] = std::sin(x[i]) * 10 + unit(random);
+  }
+  std::sort(x.begin(), x.end());
+  x[0] = x[1] = -INFINITY;
+  x[x.size() - 3] = INFINITY;
+  x[x.size() - 2] = x[x.size() - 1] = NAN;
+  const size_t third = x.size() / 3;
+  y[third] = NAN;
+  for (size_t i = third + 10; i < third + 20; ++i) y[i] = i % 3 ? INFINITY : NAN;
+  for (size_t i = 2 * third; i < 2 * third + 200 && i < x.size(); i += 2) y[i] = -INFINITY;
+  const ChartValues values(ColumnOf(y));
+  const LineScale line{-1.0, pixels / 22.0};
+  const MarkerScale markers{-1.0,        pixels / 22.0,   12.0, pixels / 24.0,
+                            pixels + 14, pixels / 2 + 14, 7};
+  const int n = points;
+  const std::pair<int, int> ranges[] = {
+      {0, n}, {2, n - 3}, {n / 3, n / 3 + 15}, {n / 2, n}, {5, 6}};
+  for (const auto& [begin, end] : ranges) {
+    QString why;
+    QVERIFY2(SameBits(LineSummaryInOrder(x.data(), values, begin, end, line),
+                      LineSummaryInOrderReference(x.data(), values, begin, end, line), why),
+             qPrintable(QString("line over %1 .. %2: ").arg(begin).arg(end) + why));
+    QVERIFY2(SameBits(MarkerSummaryInOrder(x.data(), values, begin, end, markers),
+                      MarkerSummaryInOrderReference(x.data(), values, begin, end, markers), why),
+             qPrintable(QString("markers over %1 .. %2: ").arg(begin).arg(end) + why));
+  }
+}
+
+void TestColumnSummary::valueSpanIsTheFirstPass_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("points");
+  for (const char* kind : {"random", "shuffled", "ascending", "descending", "equal x", "zeros",
+                           "denormals", "flat", "odd values"}) {
+    QTest::addRow("%s, 3000 points", kind) << QString(kind) << 3000;
+    QTest::addRow("%s, 300000 points", kind) << QString(kind) << 300000;
+  }
+  QTest::addRow("random, 7 points") << QString("random") << 7;
+}
+
+// The extent of every column a series draws, bit for bit the first pass's:
+// on each kind of x, with the values as they come, moved so that +0 and -0
+// stand at the bottom or the top (where the place in chart order decides
+// which is kept), formed again from coefficients, and with some x not
+// finite, whose points do not count.
+void TestColumnSummary::valueSpanIsTheFirstPass() {
+  QFETCH(QString, kind);
+  QFETCH(int, points);
+  const Case c = MakeCase(kind, points, uint32_t(points) * 17 + uint32_t(kind.size()));
+  const size_t n = size_t(points);
+  std::vector<float> bottom(c.y), top(c.y);
+  for (size_t i = 0; i < n; ++i) {
+    const float zero = i % 3 ? 0.0f : -0.0f;
+    bottom[i] = i % 7 == 0 ? zero : std::fabs(c.y[i]);
+    top[i] = i % 11 == 0 ? zero : -std::fabs(c.y[i]);
+  }
+  std::vector<float> oddX(c.x);
+  for (size_t i = 0; i < n; i += 5) oddX[i] = i % 2 ? NAN : (i % 3 ? INFINITY : -INFINITY);
+  std::vector<ChartValues> columns = ValueColumns(c);
+  columns.emplace_back(ColumnOf(bottom));
+  columns.emplace_back(ColumnOf(top));
+  columns.emplace_back(ColumnOf(bottom), ColumnOf(top));
+  const std::vector<float>* const xs[] = {&c.x, &oddX};
+  for (const std::vector<float>* x : xs) {
+    std::vector<SeriesValues> series(columns.begin(), columns.end());
+    using What = SeriesValues::Formed::What;
+    for (What what : {What::Fitted, What::Residuals}) {
+      auto f = std::make_shared<SeriesValues::Formed>();
+      f->what = what;
+      f->x = x->data();
+      f->y = c.y.data();
+      f->coef = {3.0f, -1.0f, 0.02f};
+      f->n = n;
+      series.emplace_back(std::shared_ptr<const SeriesValues::Formed>(f));
+    }
+    for (size_t k = 0; k < series.size(); ++k) {
+      const SeriesValues& values = series[k];
+      const QCPRange got = FiniteValueSpan(x->data(), values, n);
+      const QCPRange want = FiniteValueSpanReference(x->data(), values, n);
+      QVERIFY2(std::bit_cast<uint64_t>(got.lower) == std::bit_cast<uint64_t>(want.lower) &&
+                   std::bit_cast<uint64_t>(got.upper) == std::bit_cast<uint64_t>(want.upper),
+               qPrintable(QString("column %1, %2 x: [%3, %4], not [%5, %6]")
+                              .arg(k)
+                              .arg(x == &c.x ? "finite" : "odd")
+                              .arg(got.lower)
+                              .arg(got.upper)
+                              .arg(want.lower)
+                              .arg(want.upper)));
     }
   }
 }
