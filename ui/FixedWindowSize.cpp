@@ -71,13 +71,7 @@ bool FixedWindowSize::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FixedWindowSize::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (eventType != "xcb_generic_event_t" || window_->windowHandle() == nullptr) return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-  const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-  if (change->atom == stateAtom_ && change->window == static_cast<xcb_window_t>(window_->winId())) {
-    StartTakingBack();
-  }
+  if (IsPropertyChange(eventType, message, window_, stateAtom_)) StartTakingBack();
   return false;
 }
 

@@ -148,13 +148,8 @@ bool FrameFollower::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (eventType != "xcb_generic_event_t" || window_->windowHandle() == nullptr) return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-  const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-  if (change->atom == extentsAtom_ &&
-      change->window == static_cast<xcb_window_t>(window_->windowHandle()->winId())) {
-    // Placed from the event loop, once Qt has handled the event itself.
+  // Placed from the event loop, once Qt has handled the event itself.
+  if (IsPropertyChange(eventType, message, window_, extentsAtom_)) {
     QTimer::singleShot(0, this, &FrameFollower::FollowFrame);
   }
   return false;

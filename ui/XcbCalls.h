@@ -8,7 +8,9 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
+#include <QByteArray>
 #include <QRect>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -37,6 +39,18 @@ inline xcb_atom_t XAtom(xcb_connection_t* connection, const char* name) {
   XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Whether a native event Qt hands its filters (eventType, message) tells
+// of a change of the property atom of window's X11 window.
+inline bool IsPropertyChange(const QByteArray& eventType, const void* message,
+                             const QWidget* window, xcb_atom_t atom) {
+  if (eventType != "xcb_generic_event_t" || window->windowHandle() == nullptr) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+  return change->atom == atom &&
+         change->window == static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
 
 // Whether the window manager's state of window (_NET_WM_STATE, the atom
