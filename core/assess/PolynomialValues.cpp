@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The double route needs AVX2, asked of the processor at run time; the rest
 // of the program is built for any x86-64.
@@ -82,14 +83,14 @@ void FitOnX87(const float* coef, float first, const float* x, size_t begin, size
 // The double route.  For each term the x87 forms, in 64-bit significands,
 //   T87 = x^k * c[k]   and   V87 = S + T87,
 // and narrows V87 to the single S of the next term.  Doubles form the same
-// T and V with 53-bit significands, four points to a vector.  Rounding to a
-// single is a step function whose steps are at the halfway points between
-// singles, so the double's single is the x87's whenever no halfway point
-// lies between the double V and the x87 V.  With u = 2^-53:
+// T and V with 53-bit significands, four or eight points to a vector.
+// Rounding to a single is a step function whose steps are at the halfway
+// points between singles, so the double's single is the x87's whenever no
+// halfway point lies between the double V and the x87 V.  With u = 2^-53:
 //  - each power has at most four roundings (x^9 = x * ((x^2 x^2)^2)), each
 //    term one more, so |T87 - T| < 5.1 u |T|;
 //  - each sum one more, so |V87 - V| < 5.1 u |T| + 1.01 u |V|.
-// Every |T| and |V| of a point is at most B = sum |c[k]| |x|^k, a little
+// Every |T| and |V| of a point is at most B = sum |c[k] x^k|, a little
 // more for the roundings, so |V87 - V| < 6.2 u B.  The route takes the
 // double's single F only when V - D and V + D, with D = 2^-48 B (32 u B),
 // narrow to the same single: rounding is monotonic, so everything between
@@ -101,76 +102,133 @@ void FitOnX87(const float* coef, float first, const float* x, size_t begin, size
 // bit for bit keep a zero of either sign from being vouched for by its
 // opposite, and an infinite or NaN B vouches for nothing.  On fitted data
 // the x87 sees a few points in a million.
-constexpr int kVectors = 8;              // vectors in flight per block
-constexpr size_t kBlock = 4 * kVectors;  // points per block
+//
+// One form serves both widths: a lane of eight takes the very operations
+// of a lane of four, in the same order, so every value and every vouching
+// is the same, and the four-lane tests hold for both.  (Neither AVX2 nor
+// AVX-512F brings fused multiply-add, so the compiler cannot fuse a
+// product and its sum.)
+constexpr int kVectors = 8;  // vectors in flight per block
 
-template <int M>
-__attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float first, const float* x,
-                                                    size_t begin, size_t end, float* fitted) {
-  __m256d c[M + 1];
-  for (int k = 0; k <= M; ++k) c[k] = _mm256_set1_pd(coef[k]);
-  const __m256d firstSize = _mm256_set1_pd(std::fabs(first));
-  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-  const __m256d xLow = _mm256_set1_pd(0x1p-60), xHigh = _mm256_set1_pd(0x1p60);
-  const __m256d zero = _mm256_setzero_pd(), infinity = _mm256_set1_pd(INFINITY);
-  const __m256d margin = _mm256_set1_pd(0x1p-48);
-  const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+// Doubles, singles and their integer images, L to a vector.
+template <int L>
+struct Lanes {
+  typedef double Doubles __attribute__((vector_size(8 * L)));
+  typedef float Singles __attribute__((vector_size(4 * L)));
+  typedef int64_t WideMask __attribute__((vector_size(8 * L)));
+  typedef int32_t Mask __attribute__((vector_size(4 * L)));
+};
+
+// The steps between the widths, by the processor's own instructions (GCC
+// lowers the generic conversions of four lanes through memory).  They take
+// and give vectors by reference: a wide vector passed by value travels
+// differently with and without the wider instructions, and FitInLanes is
+// built for them only where it is inlined.
+__attribute__((target("avx2"))) inline void Widen(const Lanes<4>::Singles& v,
+                                                  Lanes<4>::Doubles& out) {
+  out = (Lanes<4>::Doubles)_mm256_cvtps_pd((__m128)v);
+}
+__attribute__((target("avx2"))) inline void Narrow(const Lanes<4>::Doubles& v,
+                                                   Lanes<4>::Singles& out) {
+  out = (Lanes<4>::Singles)_mm256_cvtpd_ps((__m256d)v);
+}
+__attribute__((target("avx2"))) inline void NarrowMask(const Lanes<4>::WideMask& v,
+                                                       Lanes<4>::Mask& out) {
+  out = (Lanes<4>::Mask)_mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32((__m256i)v, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+__attribute__((target("avx2"))) inline bool AllSet(const Lanes<4>::Mask& v) {
+  return _mm_movemask_ps((__m128)v) == 0xf;
+}
+// _mm512_cvtps_pd and _mm512_cvtpd_ps with every lane chosen: the same
+// instructions, without the unset source operand that GCC 12 takes for an
+// uninitialised value.
+__attribute__((target("avx512f"))) inline void Widen(const Lanes<8>::Singles& v,
+                                                     Lanes<8>::Doubles& out) {
+  out = (Lanes<8>::Doubles)_mm512_maskz_cvtps_pd(0xff, (__m256)v);
+}
+__attribute__((target("avx512f"))) inline void Narrow(const Lanes<8>::Doubles& v,
+                                                      Lanes<8>::Singles& out) {
+  out = (Lanes<8>::Singles)_mm512_maskz_cvtpd_ps(0xff, (__m512d)v);
+}
+__attribute__((target("avx512f"))) inline void NarrowMask(const Lanes<8>::WideMask& v,
+                                                          Lanes<8>::Mask& out) {
+  out = (Lanes<8>::Mask)_mm512_maskz_cvtepi64_epi32(0xff, (__m512i)v);
+}
+__attribute__((target("avx512f"))) inline bool AllSet(const Lanes<8>::Mask& v) {
+  return _mm256_movemask_ps((__m256)v) == 0xff;
+}
+
+// The double route for the points begin .. end - 1, L to a vector, as far
+// as whole blocks go; returns where it stopped.  Inlined into a function
+// built for the processor that has L lanes.
+template <int M, int L>
+inline __attribute__((always_inline)) size_t FitInLanes(const float* coef, float first,
+                                                        const float* x, size_t begin, size_t end,
+                                                        float* fitted) {
+  using D = typename Lanes<L>::Doubles;
+  using F = typename Lanes<L>::Singles;
+  using Q = typename Lanes<L>::WideMask;
+  using I = typename Lanes<L>::Mask;
+  constexpr size_t kBlock = L * kVectors;  // points per block
+  D c[M + 1];
+  for (int k = 0; k <= M; ++k) c[k] = D{} + static_cast<double>(coef[k]);
+  const D firstSize = D{} + std::fabs(static_cast<double>(first));
+  const Q magnitude = Q{} + 0x7fffffffffffffffLL;
   size_t i = begin;
   for (; end - i >= kBlock; i += kBlock) {
     // Term by term across the block, so that eight independent chains keep
     // the units busy; one point's chain alone would wait on each rounding.
     // Each sum is held as the double of its single.
-    __m256d terms[kVectors][M + 1];
-    __m256d doubt[kVectors];
-    __m128i ok[kVectors];
-    __m256d s[kVectors];
+    D terms[kVectors][M + 1];
+    D doubt[kVectors];
+    I ok[kVectors];
+    D s[kVectors];
     for (int j = 0; j < kVectors; ++j) {
-      const __m256d xv = _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4 * j));
-      const __m256d ax = _mm256_and_pd(xv, magnitude);
-      __m256d(&t)[M + 1] = terms[j];
+      F xs;
+      __builtin_memcpy(&xs, x + i + L * j, sizeof xs);
+      D xv;
+      Widen(xs, xv);
+      const D ax = (D)((Q)xv & magnitude);
+      D(&t)[M + 1] = terms[j];
       t[1] = xv;
-      if constexpr (M >= 2) t[2] = _mm256_mul_pd(xv, xv);
-      if constexpr (M >= 3) t[3] = _mm256_mul_pd(xv, t[2]);
-      if constexpr (M >= 4) t[4] = _mm256_mul_pd(t[2], t[2]);
-      if constexpr (M >= 5) t[5] = _mm256_mul_pd(xv, t[4]);
-      if constexpr (M >= 6) t[6] = _mm256_mul_pd(t[2], t[4]);
-      if constexpr (M >= 7) t[7] = _mm256_mul_pd(t[3], t[4]);
-      if constexpr (M >= 8) t[8] = _mm256_mul_pd(t[4], t[4]);
-      if constexpr (M >= 9) t[9] = _mm256_mul_pd(xv, t[8]);
+      if constexpr (M >= 2) t[2] = xv * xv;
+      if constexpr (M >= 3) t[3] = xv * t[2];
+      if constexpr (M >= 4) t[4] = t[2] * t[2];
+      if constexpr (M >= 5) t[5] = xv * t[4];
+      if constexpr (M >= 6) t[6] = t[2] * t[4];
+      if constexpr (M >= 7) t[7] = t[3] * t[4];
+      if constexpr (M >= 8) t[8] = t[4] * t[4];
+      if constexpr (M >= 9) t[9] = xv * t[8];
       // The powers become the terms, and their sizes add up to the bound.
-      __m256d bound = firstSize;
+      D bound = firstSize;
       for (int k = 1; k <= M; ++k) {
-        t[k] = _mm256_mul_pd(t[k], c[k]);
-        bound = _mm256_add_pd(bound, _mm256_and_pd(t[k], magnitude));
+        t[k] = t[k] * c[k];
+        bound = bound + (D)((Q)t[k] & magnitude);
       }
-      const __m256d inRange = _mm256_and_pd(
-          _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(ax, xLow, _CMP_GE_OQ),
-                                     _mm256_cmp_pd(ax, xHigh, _CMP_LE_OQ)),
-                       _mm256_cmp_pd(xv, zero, _CMP_EQ_OQ)),
-          _mm256_cmp_pd(bound, infinity, _CMP_LT_OQ));
-      // Each 64-bit mask narrowed to the 32-bit lane of its single.
-      ok[j] = _mm256_castsi256_si128(
-          _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inRange), lowHalves));
-      doubt[j] = _mm256_mul_pd(bound, margin);
-      s[j] = _mm256_set1_pd(first);
+      const Q inRange = (((ax >= 0x1p-60) & (ax <= 0x1p60)) | (xv == 0.0)) & (bound < INFINITY);
+      NarrowMask(inRange, ok[j]);
+      doubt[j] = bound * 0x1p-48;
+      s[j] = D{} + static_cast<double>(first);
     }
     for (int k = 1; k <= M; ++k) {
       for (int j = 0; j < kVectors; ++j) {
-        const __m256d v = _mm256_add_pd(s[j], terms[j][k]);
-        const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, doubt[j]));
-        const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, doubt[j]));
-        ok[j] = _mm_and_si128(ok[j], _mm_cmpeq_epi32(_mm_castps_si128(high), _mm_castps_si128(low)));
-        s[j] = _mm256_cvtps_pd(low);
+        const D v = s[j] + terms[j][k];
+        F high, low;
+        Narrow(v + doubt[j], high);
+        Narrow(v - doubt[j], low);
+        ok[j] &= (I)high == (I)low;
+        Widen(low, s[j]);
       }
     }
     for (int j = 0; j < kVectors; ++j) {
-      const size_t at = i + 4 * j;
-      _mm_storeu_ps(fitted + at, _mm256_cvtpd_ps(s[j]));
-      const int vouched = _mm_movemask_ps(_mm_castsi128_ps(ok[j]));
-      if (vouched != 0xf) {
-        for (int lane = 0; lane < 4; ++lane) {
-          if (!(vouched >> lane & 1))
-            fitted[at + lane] = EvalPolyOfDegree<M>(x[at + lane], coef, first);
+      const size_t at = i + L * j;
+      F values;
+      Narrow(s[j], values);
+      __builtin_memcpy(fitted + at, &values, sizeof values);
+      if (!AllSet(ok[j])) {
+        for (int lane = 0; lane < L; ++lane) {
+          if (!ok[j][lane]) fitted[at + lane] = EvalPolyOfDegree<M>(x[at + lane], coef, first);
         }
       }
     }
@@ -178,91 +236,17 @@ __attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float fir
   return i;
 }
 
-// The double route eight points to a vector, where the processor has
-// AVX-512.  It vouches term by term, by the margin of each: V is taken when
-// it lies closer to F than F's halfway points by more than
-// 2^-50 (|V| + 4 |T|), NarrowsAlike's test (NarrowingRoute.h), several
-// times the bound above.  Its values are FitInDoubles' (both are the
-// x87's); which points it leaves to the x87 may differ.  (AVX-512F brings
-// no fused multiply-add, so the compiler cannot fuse a product and its
-// sum.)
-constexpr size_t kWideBlock = 8 * kVectors;  // points per block
-
-// _mm512_cvtps_pd and _mm512_cvtpd_ps with every lane chosen: the same
-// instructions, without the unset source operand that GCC 12 takes for an
-// uninitialised value.
-__attribute__((target("avx512f"))) inline __m512d Widen(__m256 v) {
-  return _mm512_maskz_cvtps_pd(0xff, v);
-}
-__attribute__((target("avx512f"))) inline __m256 Narrow(__m512d v) {
-  return _mm512_maskz_cvtpd_ps(0xff, v);
+template <int M>
+__attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float first, const float* x,
+                                                    size_t begin, size_t end, float* fitted) {
+  return FitInLanes<M, 4>(coef, first, x, begin, end, fitted);
 }
 
 template <int M>
 __attribute__((target("avx512f"))) size_t FitInWideDoubles(const float* coef, float first,
                                                              const float* x, size_t begin,
                                                              size_t end, float* fitted) {
-  __m512d c[M + 1];
-  for (int k = 0; k <= M; ++k) c[k] = _mm512_set1_pd(coef[k]);
-  const __m512d xLow = _mm512_set1_pd(0x1p-60), xHigh = _mm512_set1_pd(0x1p60);
-  const __m512d zero = _mm512_setzero_pd(), four = _mm512_set1_pd(4.0);
-  const __m512d margin = _mm512_set1_pd(0x1p-50), halfUlp = _mm512_set1_pd(0x1p-24);
-  const __m512d oneHalf = _mm512_set1_pd(0.5);
-  const __m256i exponentBits = _mm256_set1_epi32(0x7f800000);
-  const __m256i fractionBits = _mm256_set1_epi32(0x7fffff);
-  size_t i = begin;
-  for (; end - i >= kWideBlock; i += kWideBlock) {
-    __m512d p[M + 1][kVectors];
-    __mmask8 ok[kVectors];
-    __m256 s[kVectors];
-    for (int j = 0; j < kVectors; ++j) {
-      const __m512d xv = Widen(_mm256_loadu_ps(x + i + 8 * j));
-      const __m512d ax = _mm512_abs_pd(xv);
-      ok[j] = (_mm512_cmp_pd_mask(ax, xLow, _CMP_GE_OQ) & _mm512_cmp_pd_mask(ax, xHigh, _CMP_LE_OQ)) |
-              _mm512_cmp_pd_mask(xv, zero, _CMP_EQ_OQ);
-      p[1][j] = xv;
-      if constexpr (M >= 2) p[2][j] = _mm512_mul_pd(xv, xv);
-      if constexpr (M >= 3) p[3][j] = _mm512_mul_pd(xv, p[2][j]);
-      if constexpr (M >= 4) p[4][j] = _mm512_mul_pd(p[2][j], p[2][j]);
-      if constexpr (M >= 5) p[5][j] = _mm512_mul_pd(xv, p[4][j]);
-      if constexpr (M >= 6) p[6][j] = _mm512_mul_pd(p[2][j], p[4][j]);
-      if constexpr (M >= 7) p[7][j] = _mm512_mul_pd(p[3][j], p[4][j]);
-      if constexpr (M >= 8) p[8][j] = _mm512_mul_pd(p[4][j], p[4][j]);
-      if constexpr (M >= 9) p[9][j] = _mm512_mul_pd(xv, p[8][j]);
-      s[j] = _mm256_set1_ps(first);
-    }
-    for (int k = 1; k <= M; ++k) {
-      for (int j = 0; j < kVectors; ++j) {
-        const __m512d t = _mm512_mul_pd(p[k][j], c[k]);
-        const __m512d v = _mm512_add_pd(Widen(s[j]), t);
-        const __m256 f = Narrow(v);
-        const __m512d off = _mm512_abs_pd(_mm512_sub_pd(v, Widen(f)));
-        const __m512d av = _mm512_abs_pd(v);
-        const __m256i fb = _mm256_castps_si256(f);
-        const __m512d scale =
-            Widen(_mm256_castsi256_ps(_mm256_and_si256(fb, exponentBits)));
-        const auto powerOfTwo = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(
-            _mm256_cmpeq_epi32(_mm256_and_si256(fb, fractionBits), _mm256_setzero_si256()))));
-        __m512d room = _mm512_mul_pd(scale, halfUlp);
-        room = _mm512_mask_mul_pd(room, powerOfTwo, room, oneHalf);
-        const __m512d doubt =
-            _mm512_mul_pd(_mm512_add_pd(av, _mm512_mul_pd(four, _mm512_abs_pd(t))), margin);
-        ok[j] &= _mm512_cmp_pd_mask(_mm512_add_pd(off, doubt), room, _CMP_LT_OQ);
-        s[j] = f;
-      }
-    }
-    for (int j = 0; j < kVectors; ++j) {
-      const size_t at = i + 8 * j;
-      _mm256_storeu_ps(fitted + at, s[j]);
-      if (ok[j] != 0xff) {
-        for (int lane = 0; lane < 8; ++lane) {
-          if (!(ok[j] >> lane & 1))
-            fitted[at + lane] = EvalPolyOfDegree<M>(x[at + lane], coef, first);
-        }
-      }
-    }
-  }
-  return i;
+  return FitInLanes<M, 8>(coef, first, x, begin, end, fitted);
 }
 
 #endif  // CORVAN_DOUBLE_ROUTE
