@@ -119,35 +119,26 @@ bool PlainLine(const char* p, const char* end, char separator, QuotesInChunk& qu
 
 // Takes the plain lines from p on into sink, each in one look that also
 // finds where the next one begins, and returns where the first line that
-// is not plain begins, or end.  The sink's count and columns stay in
-// registers from one line to the next, as nothing else sees them here.
+// is not plain begins, or end.  The sink works on a copy of its own that
+// nothing else sees, so that its count and columns stay in registers from
+// one line to the next.
 [[gnu::always_inline]] inline const char* PlainLines(const char* p, const char* end, char separator,
-                                                     PairSink& sink) {
-  float* const xs = sink.x;
-  float* const ys = sink.y;
-  const int64_t stop = sink.stop;
-  int64_t next = sink.next;
+                                                     PairSink& caller) {
+  PairSink sink = caller;
   while (p != end) {
     float x, y;
     ptrdiff_t step;
     if (!plain_pair::ReadPlainDelimitedPair(p, separator, x, y, step)) break;
-    if (next == stop) [[unlikely]] {
-      throw DataFormatError("the file changed while it was read");
-    }
-    if (xs != nullptr) {
-      xs[next] = x;
-      ys[next] = y;
-    }
-    ++next;
+    sink.Put(x, y);
     p += step;
   }
-  sink.next = next;
+  caller = sink;
   return p;
 }
 
-// ReadDelimitedPart's walk.  The sink works on a copy of its own whose
-// address never leaves this function, so that its count stays in a
-// register from one plain line to the next, as the lines it counts do.
+// ReadDelimitedPart's walk.  The sink works on a copy of its own here
+// too: with the caller's, whose address is known outside, the compiler
+// keeps more of the walk in memory (five instructions a line more).
 [[gnu::always_inline]] inline PartRead ReadPartHere(int fd, Stretch part, bool endsFile,
                                                     char separator, size_t chunkSize, char* buffer,
                                                     PairSink& caller) {
