@@ -257,11 +257,10 @@ TEST_F(DelimitedReaderEquivalence, TheWalkReadsPartsAsTheOldWalkDid) {
   std::vector<size_t> chunks;
   for (size_t chunk = 1; chunk <= 40; ++chunk) chunks.push_back(chunk);
   for (size_t chunk : {47, 48, 49, 64, 100, 4096, 1 << 18}) chunks.push_back(chunk);
-  int64_t plain = 0, bad = 0, quoted = 0;
-  int files = 0;
+  int64_t pairs = 0, bad = 0, quoted = 0;
   for (const char separator : {',', ';', '\t'}) {
     CsvMaker maker(random(), separator);
-    for (int file = 0; file < 120; ++file, ++files) {
+    for (int file = 0; file < 120; ++file) {
       const std::string text = maker.File();
       const std::string path = Write("part.csv", text);
       const int fd = ::open(path.c_str(), O_RDONLY);
@@ -278,7 +277,7 @@ TEST_F(DelimitedReaderEquivalence, TheWalkReadsPartsAsTheOldWalkDid) {
             const int64_t tight = expected.pairs > 0 ? expected.pairs - 1 : 0;
             const Walked cramped = WalkPart(corvan::reference::ReadDelimitedPart, fd, part,
                                             endsFile, separator, chunk, kRoutes[0], tight);
-            plain += expected.pairs;
+            pairs += expected.pairs;
             bad += expected.bad;
             quoted += expected.endsInQuote;
             for (corvan::WalkRoute route : kRoutes) {
@@ -309,10 +308,9 @@ TEST_F(DelimitedReaderEquivalence, TheWalkReadsPartsAsTheOldWalkDid) {
     }
   }
   // Every outcome must be common, or the comparison proves little.
-  EXPECT_GT(plain, 100000) << bad << " bad, " << quoted << " in quotes";
+  EXPECT_GT(pairs, 100000) << bad << " bad, " << quoted << " in quotes";
   EXPECT_GT(bad, 1000);
   EXPECT_GT(quoted, 100);
-  EXPECT_EQ(files, 360);
 }
 
 // What the reader made of a file: loaded, too few, or a failure's message.

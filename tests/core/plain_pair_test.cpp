@@ -64,6 +64,23 @@ bool PlainShape(const std::string& token) {
   return digits >= 1 && points <= 1 && token.size() - points <= 8;
 }
 
+// That the two numbers a look took from text are of the shape it promises
+// and gave the singles fast_float makes of them.
+void ExpectTakenAsPlain(const std::string& first, const std::string& second, const Pair& pair,
+                        const std::string& text) {
+  const std::string numbers[] = {first, second};
+  const uint32_t bits[] = {pair.first, pair.second};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(PlainShape(numbers[k])) << "took \"" << numbers[k] << "\" of \"" << text << '"';
+    float value = 0;
+    const std::string padded = numbers[k] + std::string(16, '\0');
+    EXPECT_TRUE(corvan::common_number::ConvertCommon(padded.data(),
+                                                     padded.data() + numbers[k].size(), value))
+        << numbers[k];
+    EXPECT_EQ(bits[k], std::bit_cast<uint32_t>(value)) << '"' << numbers[k] << '"';
+  }
+}
+
 // Checks an answer against the walk byte by byte: the two tokens at the
 // start of text and where the third begins.  Returns whether the look
 // answered.  The text must begin with a token.
@@ -89,16 +106,7 @@ bool AnswersAsTheWalk(const std::string& text) {
   if (tokens.size() != 2) return true;
   EXPECT_EQ(static_cast<size_t>(pair->step), third) << '"' << text << '"';
   EXPECT_LT(pair->step, 32) << '"' << text << '"';
-  const uint32_t bits[] = {pair->first, pair->second};
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_TRUE(PlainShape(tokens[k])) << "took \"" << tokens[k] << "\" of \"" << text << '"';
-    float value = 0;
-    const std::string padded = tokens[k] + std::string(16, '\0');
-    EXPECT_TRUE(corvan::common_number::ConvertCommon(padded.data(),
-                                                     padded.data() + tokens[k].size(), value))
-        << tokens[k];
-    EXPECT_EQ(bits[k], std::bit_cast<uint32_t>(value)) << '"' << tokens[k] << '"';
-  }
+  ExpectTakenAsPlain(tokens[0], tokens[1], *pair, text);
   return true;
 }
 
@@ -243,16 +251,7 @@ bool AnswersAsTheLine(const std::string& text, char separator) {
   const std::string fields[] = {text.substr(0, comma),
                                 text.substr(comma + 1, end - comma - 1 - crlf)};
   EXPECT_EQ(static_cast<size_t>(pair->step), end + 1) << '"' << text << '"';
-  const uint32_t bits[] = {pair->first, pair->second};
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_TRUE(PlainShape(fields[k])) << "took \"" << fields[k] << "\" of \"" << text << '"';
-    float value = 0;
-    const std::string padded = fields[k] + std::string(16, '\0');
-    EXPECT_TRUE(corvan::common_number::ConvertCommon(padded.data(),
-                                                     padded.data() + fields[k].size(), value))
-        << fields[k];
-    EXPECT_EQ(bits[k], std::bit_cast<uint32_t>(value)) << '"' << fields[k] << '"';
-  }
+  ExpectTakenAsPlain(fields[0], fields[1], *pair, text);
   return true;
 }
 
