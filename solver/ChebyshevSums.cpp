@@ -85,6 +85,57 @@ QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes& t, const Lan
   }
 }
 
+// AddPoints for kGroups groups of four points in a row, all of weight 1:
+// every sum takes the groups' terms in their order, as kGroups calls of
+// AddPoints would add them, so the bits are the same.  Each step of the
+// recurrence waits for the one before it; the groups' recurrences run side
+// by side, and each sum is read and written once for all of them.
+constexpr int kGroups = 4;
+
+QUELMAR_INLINE void AddPointGroups(Lanes* sums, int degree, const Lanes (&t)[kGroups],
+                                   const Lanes (&y)[kGroups], Lanes& absY) {
+  const Lanes ones = {1.0, 1.0, 1.0, 1.0};
+  const int top = 2 * degree;
+  Lanes* moments = sums + top + 1;
+  Lanes previous[kGroups], current[kGroups], twice[kGroups];
+  Lanes sum = sums[0], moment = moments[0];
+  for (int g = 0; g < kGroups; ++g) {
+    previous[g] = ones;
+    current[g] = t[g] * ones;
+    twice[g] = t[g] + t[g];
+    sum += previous[g];
+    moment += previous[g] * y[g];
+    absY += (y[g] < 0 ? -y[g] : y[g]) * ones;
+  }
+  sums[0] = sum;
+  moments[0] = moment;
+  if (top == 0) return;
+  sum = sums[1];
+  for (int g = 0; g < kGroups; ++g) sum += current[g];
+  sums[1] = sum;
+  if (degree >= 1) {
+    moment = moments[1];
+    for (int g = 0; g < kGroups; ++g) moment += current[g] * y[g];
+    moments[1] = moment;
+  }
+  for (int k = 2; k <= top; ++k) {
+    Lanes next[kGroups];
+    for (int g = 0; g < kGroups; ++g) next[g] = twice[g] * current[g] - previous[g];
+    sum = sums[k];
+    for (int g = 0; g < kGroups; ++g) sum += next[g];
+    sums[k] = sum;
+    if (k <= degree) {
+      moment = moments[k];
+      for (int g = 0; g < kGroups; ++g) moment += next[g] * y[g];
+      moments[k] = moment;
+    }
+    for (int g = 0; g < kGroups; ++g) {
+      previous[g] = current[g];
+      current[g] = next[g];
+    }
+  }
+}
+
 // The sums of one block, [start, end) with end - start <= kBlock, into
 // block[0 .. terms).  absY takes the block's |y| in the same order as the
 // rest of the sums take their terms.
@@ -94,6 +145,16 @@ QUELMAR_INLINE void SumBlock(const float* x, const float* y, size_t start, size_
   const Lanes ones = {1.0, 1.0, 1.0, 1.0};
   for (int k = 0; k < terms; ++k) block[k] = Lanes{};
   size_t i = start;
+  for (; i + kGroups * kLanes <= end; i += kGroups * kLanes) {
+    Lanes t[kGroups], vy[kGroups];
+    for (int g = 0; g < kGroups; ++g) {
+      const size_t at = i + g * kLanes;
+      const Lanes vx = {x[at], x[at + 1], x[at + 2], x[at + 3]};
+      t[g] = (vx - centre) * scale;
+      vy[g] = Lanes{y[at], y[at + 1], y[at + 2], y[at + 3]};
+    }
+    AddPointGroups(block, degree, t, vy, absY);
+  }
   for (; i + kLanes <= end; i += kLanes) {
     const Lanes vx = {x[i], x[i + 1], x[i + 2], x[i + 3]};
     const Lanes vy = {y[i], y[i + 1], y[i + 2], y[i + 3]};

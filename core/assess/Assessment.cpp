@@ -8,93 +8,19 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "ChartOrder.h"
 #include "InParts.h"
 #include "LargePages.h"
 #include "NumberFormat.h"
+#include "ResidualValues.h"
 #include "SumOfSquares.h"
 #include "Texts.h"
 
 namespace corvan {
 
 namespace {
-
-// The smallest and the largest residual of the points begin .. end - 1
-// (end > begin), as a scan from the first of them meets them, and the first
-// point in chart order that has each.  Their span decides the worst point;
-// two spans of adjacent parts join, in their order, as one scan over both
-// would.
-struct ResidualSpan {
-  double rmin;
-  double rmax;
-  size_t minAt;
-  size_t maxAt;
-
-  void Join(const float* x, const ResidualSpan& next) {
-    if (next.rmax > rmax) {
-      rmax = next.rmax;
-      maxAt = next.maxAt;
-    } else if (next.rmax == rmax && ChartBefore(x, next.maxAt, maxAt)) {
-      maxAt = next.maxAt;
-    }
-    if (next.rmin < rmin) {
-      rmin = next.rmin;
-      minAt = next.minAt;
-    } else if (next.rmin == rmin && ChartBefore(x, next.minAt, minAt)) {
-      minAt = next.minAt;
-    }
-  }
-};
-
-// In two passes: the extremes first, in lanes without branches that the
-// compiler can run several points at a time, then the points that have
-// them, which are few.  Every lane starts from r(begin) and takes only a
-// value beyond its own, as the one scan does, so a NaN counts only when it
-// is the first residual, and then in every lane.  Each extreme is the
-// value the one scan keeps, the first of its equals (0 before -0), and its
-// point the first of them in chart order.
-template <class Residual>
-ResidualSpan SpanOf(const float* x, const Residual& r, size_t begin, size_t end) {
-  constexpr size_t kLanes = 4;
-  const double first = r(begin);
-  double low[kLanes], high[kLanes];
-  for (size_t l = 0; l < kLanes; ++l) low[l] = high[l] = first;
-  size_t i = begin + 1;
-  for (; i + kLanes <= end; i += kLanes) {
-    for (size_t l = 0; l < kLanes; ++l) {
-      const double v = r(i + l);
-      low[l] = v < low[l] ? v : low[l];
-      high[l] = v > high[l] ? v : high[l];
-    }
-  }
-  for (; i < end; ++i) {
-    const double v = r(i);
-    low[0] = v < low[0] ? v : low[0];
-    high[0] = v > high[0] ? v : high[0];
-  }
-  double rmin = low[0], rmax = high[0];
-  for (size_t l = 1; l < kLanes; ++l) {
-    rmin = low[l] < rmin ? low[l] : rmin;
-    rmax = high[l] > rmax ? high[l] : rmax;
-  }
-  ResidualSpan span{first, first, begin, begin};
-  bool minSeen = false, maxSeen = false;
-  for (size_t j = begin; j < end; ++j) {
-    const double v = r(j);
-    if (v == rmin && (!minSeen || ChartBefore(x, j, span.minAt))) {
-      if (!minSeen) span.rmin = v;
-      span.minAt = j;
-      minSeen = true;
-    }
-    if (v == rmax && (!maxSeen || ChartBefore(x, j, span.maxAt))) {
-      if (!maxSeen) span.rmax = v;
-      span.maxAt = j;
-      maxSeen = true;
-    }
-  }
-  return span;
-}
 
 // How many of x[begin .. end - 1] pred takes, counted in 32 bits a block at
 // a time so that the compiler runs many points at once.
@@ -133,19 +59,36 @@ constexpr size_t kPointsPerThread = 1 << 15;
 // together and that the running sum follows the fit closely, large enough
 // that taking a chunk costs nothing next to fitting it.
 constexpr size_t kChunk = 1 << 13;
-// A polynomial judged alone keeps its fitted values only until their chunk
-// is added up: they go round a ring of this many chunks (a power of two),
-// and no thread fits a chunk a whole ring ahead of the sum.  Fresh memory
-// costs more than fitting into it, on a virtual machine several times more.
+// A polynomial's residuals are formed by the threads that fit, as doubles,
+// and kept only until their chunk is added up: they go round a ring of this
+// many chunks (a power of two), and no thread fits a chunk a whole ring
+// ahead of the sum.  Fresh memory costs more than fitting into it, on a
+// virtual machine several times more.
 constexpr size_t kRingChunks = 16;
 
 // The data-set index of the point advised for deletion: the first point,
 // in chart order, whose residual is the one of largest magnitude (the
 // negative one when a positive and a negative residual tie).  Needs finite
-// residuals, at least one of them; span is SpanOf all of them, so it names
-// that point already.
-size_t WorstIndex(const ResidualSpan& span) {
-  return std::fabs(span.rmin) >= std::fabs(span.rmax) ? span.minAt : span.maxAt;
+// residuals, at least one of them; ranges[c] is the range of chunk c's.
+// Only the chunks that hold the extreme are read again, through
+// residualOfChunk(c), which returns chunk c's residual accessor.
+template <class ResidualOfChunk>
+size_t WorstIndex(const float* x, size_t n, const std::vector<ResidualRange>& ranges,
+                  const ResidualOfChunk& residualOfChunk) {
+  ResidualRange all;
+  for (const ResidualRange& range : ranges) all.Join(range);
+  const bool lowest = std::fabs(all.low) >= std::fabs(all.high);
+  const double extreme = lowest ? all.low : all.high;
+  size_t worst = n;
+  for (size_t c = 0; c < ranges.size(); ++c) {
+    if ((lowest ? ranges[c].low : ranges[c].high) != extreme) continue;
+    const auto residual = residualOfChunk(c);
+    const size_t end = std::min(n, (c + 1) * kChunk);
+    for (size_t j = c * kChunk; j < end; ++j) {
+      if (residual(j) == extreme && (worst == n || ChartBefore(x, j, worst))) worst = j;
+    }
+  }
+  return worst;
 }
 
 // The point at data-set index chosen, counted from 1 in chart order.
@@ -190,24 +133,20 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   const size_t threads = ThreadsFor(n, kPointsPerThread);
   // A polynomial keeps its fitted singles and a copy of the measured y, and
   // forms each residual from them when it is read; a power law keeps both
-  // as doubles.  A polynomial judged alone forms its residuals from y
-  // itself, to the same bits.
+  // as doubles.  A polynomial judged alone keeps neither.
   const bool polynomial = kind == FitKind::Polynomial;
-  const bool copyMeasured = polynomial && columns == AssessedColumns::Keep;
+  const bool keep = columns == AssessedColumns::Keep;
   const size_t chunks = (n + kChunk - 1) / kChunk;
-  const bool ring = polynomial && !copyMeasured && chunks > kRingChunks;
   std::shared_ptr<SingleColumn> fittedSingles, measured;
   std::shared_ptr<DoubleColumn> fittedDoubles, residualDoubles;
-  if (polynomial) {
+  if (polynomial && keep) {
     fittedSingles = std::make_shared<SingleColumn>();
-    MakeRoom(*fittedSingles, ring ? kRingChunks * kChunk : n);
-    if (copyMeasured) {
-      measured = std::make_shared<SingleColumn>();
-      MakeRoom(*measured, n);
-      a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
-      a.Residuals = ValueColumn(measured, fittedSingles);
-    }
-  } else {
+    measured = std::make_shared<SingleColumn>();
+    MakeRoom(*fittedSingles, n);
+    MakeRoom(*measured, n);
+    a.Fitted = ValueColumn(ValueColumn::Singles(fittedSingles));
+    a.Residuals = ValueColumn(measured, fittedSingles);
+  } else if (!polynomial) {
     fittedDoubles = std::make_shared<DoubleColumn>();
     residualDoubles = std::make_shared<DoubleColumn>();
     MakeRoom(*fittedDoubles, n);
@@ -215,75 +154,82 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
     a.Fitted = ValueColumn(ValueColumn::Doubles(fittedDoubles));
     a.Residuals = ValueColumn(ValueColumn::Doubles(residualDoubles));
   }
+  // The residuals the sum reads: a polynomial's in the ring, a power law's
+  // in their column.
+  const bool ring = polynomial && chunks > kRingChunks;
+  const size_t ringMask = ring ? kRingChunks * kChunk - 1 : ~size_t{0};
+  std::vector<double> ringResiduals;
+  if (polynomial) {
+    ringResiduals.reserve(ring ? kRingChunks * kChunk : n);
+    ringResiduals.resize(ringResiduals.capacity());
+  }
+  const double* const residuals = polynomial ? ringResiduals.data() : residualDoubles->data();
 
   // The points are fitted chunk by chunk on every core.  The running sum of
   // squares is narrowed after every point, so it must take the chunks one
   // after another: the calling thread adds up each chunk as soon as it is
   // fitted, and fits chunks itself while the next one to add is not ready.
-  std::vector<ResidualSpan> spans(chunks);
+  // The sum notes each chunk's range of residuals on the way; the chunks
+  // that hold the worst one are formed again only when the fit is poor.
+  std::vector<ResidualRange> ranges(chunks);
   std::unique_ptr<std::atomic<bool>[]> fitted(new std::atomic<bool>[chunks]);
   for (size_t c = 0; c < chunks; ++c) fitted[c].store(false, std::memory_order_relaxed);
   std::atomic<size_t> nextChunk{0};
   std::atomic<size_t> summedChunks{0};
   const size_t ahead = ring ? kRingChunks : chunks;
-  // Point i's fitted value: in the ring, at i's place in its chunk's turn.
-  const size_t fittedMask = ring ? kRingChunks * kChunk - 1 : ~size_t{0};
   const double amplitude =
       kind == FitKind::PowerLaw && n > 0
           ? static_cast<double>(std::exp(static_cast<long double>(static_cast<double>(coef[0]))))
           : 0.0;
   const long double exponent =
       kind == FitKind::PowerLaw && n > 0 ? static_cast<double>(coef[1]) : 0.0;
-  // Fits the next chunk not yet taken, unless it would overwrite values
-  // not yet added up; false when it fits none.
-  const auto fitNextChunk = [&](const auto& residual) {
-    size_t c = nextChunk.load(std::memory_order_relaxed);
-    do {
-      if (c >= chunks || c >= summedChunks.load(std::memory_order_acquire) + ahead) return false;
-    } while (!nextChunk.compare_exchange_weak(c, c + 1, std::memory_order_relaxed));
+  // Chunk c's residuals, where the sum reads them; a polynomial judged
+  // alone fits into scratch, room for a chunk.
+  const auto fitChunk = [&](size_t c, float* scratch) {
     const size_t begin = c * kChunk;
     const size_t end = std::min(n, begin + kChunk);
     if (polynomial) {
-      FitPolynomial(x + begin, coef, mmax, 0, end - begin,
-                    fittedSingles->data() + (begin & fittedMask));
-      if (copyMeasured) std::copy(y + begin, y + end, measured->data() + begin);
+      float* const values = keep ? fittedSingles->data() + begin : scratch;
+      FitPolynomial(x + begin, coef, mmax, 0, end - begin, values);
+      if (keep) std::copy(y + begin, y + end, measured->data() + begin);
+      FormResiduals(y + begin, values, end - begin, ringResiduals.data() + (begin & ringMask));
     } else {
       FitPowerLaw(x, y, amplitude, exponent, begin, end, fittedDoubles->data(),
                   residualDoubles->data());
     }
-    spans[c] = SpanOf(x, residual, begin, end);
+  };
+  // Fits the next chunk not yet taken, unless it would overwrite residuals
+  // not yet added up; false when it fits none.
+  const auto fitNextChunk = [&](float* scratch) {
+    size_t c = nextChunk.load(std::memory_order_relaxed);
+    do {
+      if (c >= chunks || c >= summedChunks.load(std::memory_order_acquire) + ahead) return false;
+    } while (!nextChunk.compare_exchange_weak(c, c + 1, std::memory_order_relaxed));
+    fitChunk(c, scratch);
     fitted[c].store(true, std::memory_order_release);
     return true;
   };
+  const auto residual = [residuals, ringMask](size_t i) { return residuals[i & ringMask]; };
   float sumSquares = 0.0f;
-  const auto judge = [&](const auto& residual) {
-    InParts(threads, threads, [&](size_t part, size_t, size_t) {
-      if (part > 0) {
-        while (nextChunk.load(std::memory_order_relaxed) < chunks) {
-          if (!fitNextChunk(residual)) std::this_thread::yield();  // the ring is full
-        }
-        return;
+  InParts(threads, threads, [&](size_t part, size_t, size_t) {
+    std::unique_ptr<float[]> scratch(polynomial && !keep ? new float[kChunk] : nullptr);
+    if (part > 0) {
+      while (nextChunk.load(std::memory_order_relaxed) < chunks) {
+        if (!fitNextChunk(scratch.get())) std::this_thread::yield();  // the ring is full
       }
-      for (size_t c = 0; c < chunks;) {
-        if (fitted[c].load(std::memory_order_acquire)) {
-          const size_t end = std::min(n, (c + 1) * kChunk);
-          sumSquares = AddSquares(sumSquares, residual, c * kChunk, end);
-          ++c;
-          summedChunks.store(c, std::memory_order_release);
-        } else if (!fitNextChunk(residual)) {
-          std::this_thread::yield();  // another thread is finishing chunk c
-        }
+      return;
+    }
+    for (size_t c = 0; c < chunks;) {
+      if (fitted[c].load(std::memory_order_acquire)) {
+        const size_t end = std::min(n, (c + 1) * kChunk);
+        sumSquares = AddSquares(sumSquares, residual, c * kChunk, end, ranges[c]);
+        ++c;
+        summedChunks.store(c, std::memory_order_release);
+      } else if (!fitNextChunk(scratch.get())) {
+        std::this_thread::yield();  // another thread is finishing chunk c
       }
-    });
-  };
-  if (polynomial && !copyMeasured) {
-    const float* const fittedValues = fittedSingles->data();
-    judge([y, fittedValues, fittedMask](size_t i) {
-      return ValueColumn::Difference(y[i], fittedValues[i & fittedMask]);
-    });
-  } else {
-    a.Residuals.Visit(judge);
-  }
+    }
+  });
   a.SumSquares = sumSquares;
 
   float s = std::numeric_limits<float>::quiet_NaN();
@@ -294,10 +240,13 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   }
   a.StdDev = s;
   a.Poor = std::isnan(s) || s > 0.5f;
+  // A poor fit with a finite deviation has finite residuals only.
   if (a.Poor && std::isfinite(s)) {
-    ResidualSpan span = spans[0];
-    for (size_t c = 1; c < chunks; ++c) span.Join(x, spans[c]);
-    const size_t worst = WorstIndex(span);
+    std::vector<float> scratch(polynomial && !keep ? kChunk : 0);
+    const size_t worst = WorstIndex(x, n, ranges, [&](size_t c) {
+      if (ring) fitChunk(c, scratch.data());  // its residuals have gone round the ring
+      return residual;
+    });
     a.WorstPoint = FindWorstPoint(x, n, worst);
     a.WorstIndex = static_cast<int32_t>(worst);
   }

@@ -88,15 +88,19 @@ void FitOnX87(const float* coef, float first, const float* x, size_t begin, size
 // lies between the double V and the x87 V.  With u = 2^-53:
 //  - each power has at most four roundings (x^9 = x * ((x^2 x^2)^2)), each
 //    term one more, so |T87 - T| < 5.1 u |T|;
-//  - each sum one more, so |V87 - V| < 5.1 u |T| + 1.01 u |V|;
-// and the route takes the double's single F only when V lies closer to F
-// than F's halfway points by more than 2^-50 (|V| + 4 |T|), several times
-// that bound.  The bound holds while no power or term leaves the doubles'
-// normal range, which |x| from 2^-60 to 2^60 (or zero) ensures; every other
-// x goes to the x87.  The test is NarrowsAlike's (NarrowingRoute.h), four
-// points at a time, and so is what it says of sums beyond single range or
-// below its normal numbers.  On fitted data the x87 sees a few points in a
-// million.
+//  - each sum one more, so |V87 - V| < 5.1 u |T| + 1.01 u |V|.
+// Every |T| and |V| of a point is at most B = sum |c[k]| |x|^k, a little
+// more for the roundings, so |V87 - V| < 6.2 u B.  The route takes the
+// double's single F only when V - D and V + D, with D = 2^-48 B (32 u B),
+// narrow to the same single: rounding is monotonic, so everything between
+// them, V87 included, narrows to it too, with room for the roundings of
+// B, V - D and V + D themselves.  One bound for all the terms of a point
+// costs less than a margin for each.  The bound holds while no power or
+// term leaves the doubles' normal range, which |x| from 2^-60 to 2^60 (or
+// zero) ensures; every other x goes to the x87.  The same singles compared
+// bit for bit keep a zero of either sign from being vouched for by its
+// opposite, and an infinite or NaN B vouches for nothing.  On fitted data
+// the x87 sees a few points in a million.
 constexpr int kVectors = 8;              // vectors in flight per block
 constexpr size_t kBlock = 4 * kVectors;  // points per block
 
@@ -105,62 +109,64 @@ __attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float fir
                                                     size_t begin, size_t end, float* fitted) {
   __m256d c[M + 1];
   for (int k = 0; k <= M; ++k) c[k] = _mm256_set1_pd(coef[k]);
+  const __m256d firstSize = _mm256_set1_pd(std::fabs(first));
   const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
   const __m256d xLow = _mm256_set1_pd(0x1p-60), xHigh = _mm256_set1_pd(0x1p60);
-  const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd(4.0);
-  const __m256d margin = _mm256_set1_pd(0x1p-50), halfUlp = _mm256_set1_pd(0x1p-24);
-  const __m256d oneHalf = _mm256_set1_pd(0.5);
-  const __m128i exponentBits = _mm_set1_epi32(0x7f800000), fractionBits = _mm_set1_epi32(0x7fffff);
+  const __m256d zero = _mm256_setzero_pd(), infinity = _mm256_set1_pd(INFINITY);
+  const __m256d margin = _mm256_set1_pd(0x1p-48);
+  const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   size_t i = begin;
   for (; end - i >= kBlock; i += kBlock) {
     // Term by term across the block, so that eight independent chains keep
     // the units busy; one point's chain alone would wait on each rounding.
-    __m256d p[M + 1][kVectors];
-    __m256d ok[kVectors];
-    __m128 s[kVectors];
+    // Each sum is held as the double of its single.
+    __m256d terms[kVectors][M + 1];
+    __m256d doubt[kVectors];
+    __m128i ok[kVectors];
+    __m256d s[kVectors];
     for (int j = 0; j < kVectors; ++j) {
       const __m256d xv = _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4 * j));
       const __m256d ax = _mm256_and_pd(xv, magnitude);
-      ok[j] = _mm256_or_pd(
-          _mm256_and_pd(_mm256_cmp_pd(ax, xLow, _CMP_GE_OQ), _mm256_cmp_pd(ax, xHigh, _CMP_LE_OQ)),
-          _mm256_cmp_pd(xv, zero, _CMP_EQ_OQ));
-      p[1][j] = xv;
-      if constexpr (M >= 2) p[2][j] = _mm256_mul_pd(xv, xv);
-      if constexpr (M >= 3) p[3][j] = _mm256_mul_pd(xv, p[2][j]);
-      if constexpr (M >= 4) p[4][j] = _mm256_mul_pd(p[2][j], p[2][j]);
-      if constexpr (M >= 5) p[5][j] = _mm256_mul_pd(xv, p[4][j]);
-      if constexpr (M >= 6) p[6][j] = _mm256_mul_pd(p[2][j], p[4][j]);
-      if constexpr (M >= 7) p[7][j] = _mm256_mul_pd(p[3][j], p[4][j]);
-      if constexpr (M >= 8) p[8][j] = _mm256_mul_pd(p[4][j], p[4][j]);
-      if constexpr (M >= 9) p[9][j] = _mm256_mul_pd(xv, p[8][j]);
-      s[j] = _mm_set1_ps(first);
+      __m256d(&t)[M + 1] = terms[j];
+      t[1] = xv;
+      if constexpr (M >= 2) t[2] = _mm256_mul_pd(xv, xv);
+      if constexpr (M >= 3) t[3] = _mm256_mul_pd(xv, t[2]);
+      if constexpr (M >= 4) t[4] = _mm256_mul_pd(t[2], t[2]);
+      if constexpr (M >= 5) t[5] = _mm256_mul_pd(xv, t[4]);
+      if constexpr (M >= 6) t[6] = _mm256_mul_pd(t[2], t[4]);
+      if constexpr (M >= 7) t[7] = _mm256_mul_pd(t[3], t[4]);
+      if constexpr (M >= 8) t[8] = _mm256_mul_pd(t[4], t[4]);
+      if constexpr (M >= 9) t[9] = _mm256_mul_pd(xv, t[8]);
+      // The powers become the terms, and their sizes add up to the bound.
+      __m256d bound = firstSize;
+      for (int k = 1; k <= M; ++k) {
+        t[k] = _mm256_mul_pd(t[k], c[k]);
+        bound = _mm256_add_pd(bound, _mm256_and_pd(t[k], magnitude));
+      }
+      const __m256d inRange = _mm256_and_pd(
+          _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(ax, xLow, _CMP_GE_OQ),
+                                     _mm256_cmp_pd(ax, xHigh, _CMP_LE_OQ)),
+                       _mm256_cmp_pd(xv, zero, _CMP_EQ_OQ)),
+          _mm256_cmp_pd(bound, infinity, _CMP_LT_OQ));
+      // Each 64-bit mask narrowed to the 32-bit lane of its single.
+      ok[j] = _mm256_castsi256_si128(
+          _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inRange), lowHalves));
+      doubt[j] = _mm256_mul_pd(bound, margin);
+      s[j] = _mm256_set1_pd(first);
     }
     for (int k = 1; k <= M; ++k) {
       for (int j = 0; j < kVectors; ++j) {
-        const __m256d t = _mm256_mul_pd(p[k][j], c[k]);
-        const __m256d v = _mm256_add_pd(_mm256_cvtps_pd(s[j]), t);
-        const __m128 f = _mm256_cvtpd_ps(v);
-        // v - f is exact: the two are within a single's rounding.
-        const __m256d off = _mm256_and_pd(_mm256_sub_pd(v, _mm256_cvtps_pd(f)), magnitude);
-        const __m256d av = _mm256_and_pd(v, magnitude);
-        // NarrowsAlike's room: half the spacing of singles at f, halved
-        // again where f is a power of two.
-        const __m128i fb = _mm_castps_si128(f);
-        const __m256d scale = _mm256_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(fb, exponentBits)));
-        const __m256d powerOfTwo = _mm256_cvtepi32_pd(
-            _mm_cmpeq_epi32(_mm_and_si128(fb, fractionBits), _mm_setzero_si128()));
-        __m256d room = _mm256_mul_pd(scale, halfUlp);
-        room = _mm256_blendv_pd(room, _mm256_mul_pd(room, oneHalf), powerOfTwo);
-        const __m256d doubt = _mm256_mul_pd(
-            _mm256_add_pd(av, _mm256_mul_pd(four, _mm256_and_pd(t, magnitude))), margin);
-        ok[j] = _mm256_and_pd(ok[j], _mm256_cmp_pd(_mm256_add_pd(off, doubt), room, _CMP_LT_OQ));
-        s[j] = f;
+        const __m256d v = _mm256_add_pd(s[j], terms[j][k]);
+        const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, doubt[j]));
+        const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, doubt[j]));
+        ok[j] = _mm_and_si128(ok[j], _mm_cmpeq_epi32(_mm_castps_si128(high), _mm_castps_si128(low)));
+        s[j] = _mm256_cvtps_pd(low);
       }
     }
     for (int j = 0; j < kVectors; ++j) {
       const size_t at = i + 4 * j;
-      _mm_storeu_ps(fitted + at, s[j]);
-      const int vouched = _mm256_movemask_pd(ok[j]);
+      _mm_storeu_ps(fitted + at, _mm256_cvtpd_ps(s[j]));
+      const int vouched = _mm_movemask_ps(_mm_castsi128_ps(ok[j]));
       if (vouched != 0xf) {
         for (int lane = 0; lane < 4; ++lane) {
           if (!(vouched >> lane & 1))
@@ -172,10 +178,14 @@ __attribute__((target("avx2"))) size_t FitInDoubles(const float* coef, float fir
   return i;
 }
 
-// FitInDoubles eight points to a vector, where the processor has AVX-512:
-// each lane takes the very operations of a lane there, in the same order,
-// so every value and every vouching is the same.  (AVX-512F brings no
-// fused multiply-add, so the compiler cannot fuse a product and its sum.)
+// The double route eight points to a vector, where the processor has
+// AVX-512.  It vouches term by term, by the margin of each: V is taken when
+// it lies closer to F than F's halfway points by more than
+// 2^-50 (|V| + 4 |T|), NarrowsAlike's test (NarrowingRoute.h), several
+// times the bound above.  Its values are FitInDoubles' (both are the
+// x87's); which points it leaves to the x87 may differ.  (AVX-512F brings
+// no fused multiply-add, so the compiler cannot fuse a product and its
+// sum.)
 constexpr size_t kWideBlock = 8 * kVectors;  // points per block
 
 // _mm512_cvtps_pd and _mm512_cvtpd_ps with every lane chosen: the same

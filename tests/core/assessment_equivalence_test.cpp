@@ -306,5 +306,27 @@ TEST(AssessFitEquivalence, WorstPointFoundAcrossParts) {
   EXPECT_EQ(a.WorstIndex, 3);
 }
 
+// The largest residual met again and again, in chunks far apart, with
+// equal x among them and chart order running against the data: the point
+// named is the first of them in chart order, whether the fitted values are
+// kept or go round the ring and are formed again for the search.
+TEST(AssessFitEquivalence, WorstPointAmongTiesInManyChunks) {
+  const size_t n = 300001;
+  std::vector<float> x(n), y(n);
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = static_cast<float>((n - i) / 4);
+    y[i] = static_cast<float>(i % 5);
+  }
+  for (size_t i = 7; i < n; i += 20011) y[i] = 40;
+  for (size_t i : {40000, 250001, 250000}) y[i] = -40;  // 250000 and 250001 share an x
+  const std::vector<float> coef = {1, 0};
+  ExpectSameAssessment(x, y, FitKind::Polynomial, coef, 1);
+  for (AssessedColumns columns : {AssessedColumns::Keep, AssessedColumns::Drop}) {
+    const FitAssessment a = AssessFit(x.data(), y.data(), static_cast<int32_t>(n),
+                                      FitKind::Polynomial, coef.data(), 1, columns);
+    EXPECT_EQ(a.WorstIndex, 250000);
+  }
+}
+
 }  // namespace
 }  // namespace corvan

@@ -100,5 +100,32 @@ TEST(CoefficientRounding, PassesOverValuesThatAreNotFinite) {
   EXPECT_FALSE(Judge({kNaN, kNaN}, {1, 1}, {1.0f}, kNaN).Hurts);
 }
 
+// A set large enough to be split between threads: the farthest x, the
+// largest |y| and the values that are not finite each in another part.
+TEST(CoefficientRounding, ExtremesOfASplitSetAreTheWholeSetsExtremes) {
+  const size_t n = 300001;
+  std::vector<float> x(n), y(n, 1.0f);
+  for (size_t i = 0; i < n; ++i) x[i] = static_cast<float>(i % 1000) - 500;
+  x[7] = kInf;
+  x[n - 2] = -kInf;
+  x[n / 2] = kNaN;
+  y[n / 3] = -3e6f;
+  y[n - 1] = kInf;
+  x[n - 3] = -70000;  // the farthest, in the last part
+  // a1 = 1e6, half gap 2^-5: reach 70000 * 2^-5 against a floor of
+  // 3e6 * 2^-16 and a deviation of 2000.
+  const CoefficientRounding judged = Judge(x, y, {0.0f, 1e6f}, 2000.0f);
+  EXPECT_EQ(judged.FarthestX, -70000.0f);
+  EXPECT_EQ(judged.Reach, std::ldexp(1.0L, -150) + 70000 * std::ldexp(1.0L, -5));
+  EXPECT_TRUE(judged.Hurts);
+  x[5] = 80000;  // farther still, in the first part
+  EXPECT_EQ(Judge(x, y, {0.0f, 1e6f}, 2000.0f).FarthestX, 80000.0f);
+  // The floor is set by the |y| in the middle part: 3e6 * 2^-16 is about
+  // 45.8, above a reach of 500 * 2^-5.
+  x[5] = 0;
+  x[n - 3] = 0;
+  EXPECT_FALSE(Judge(x, y, {0.0f, 1e6f}, 0.0f).Hurts);
+}
+
 }  // namespace
 }  // namespace corvan

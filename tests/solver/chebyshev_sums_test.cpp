@@ -1,7 +1,7 @@
-// The streaming sums spread over threads against the one pass on a single
-// thread, their oracle: every sum, its low part and the |y| total must have
-// the same bits, since the fit's answer (and its choice of method) follows
-// from them.
+// The streaming sums against the sums as they were first formed, and spread
+// over threads against the one pass on a single thread: every sum, its low
+// part and the |y| total must have the same bits, since the fit's answer
+// (and its choice of method) follows from them.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChebyshevSums.h"
+#include "ChebyshevSumsReference.h"
 
 namespace {
 
@@ -50,6 +51,32 @@ TEST(ChebyshevSums, EveryNumberOfThreadsGivesTheBitsOfOnePass) {
         EXPECT_EQ(BitsOf(quelmar::SumChebyshev(x.data(), y.data(), count, degree, -1024.0f,
                                                1024.0f, threads)),
                   one)
+            << count << " points, degree " << degree << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
+// Counts around a group of four points, the four groups taken side by side
+// and the block, every degree the solver takes, and values whose roundings
+// differ from one order of addition to another.
+TEST(ChebyshevSums, EveryDegreeGivesTheBitsOfTheFirstSums) {
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const size_t counts[] = {1, 3, 4, 5, 15, 16, 17, 63, 64, 65, 127, 1000, 70001};
+  for (size_t count : counts) {
+    std::vector<float> x(count), y(count);
+    for (size_t i = 0; i < count; ++i) {
+      x[i] = std::ldexp(unit(random), int(random() % 12) - 6);
+      y[i] = i % 13 == 0 ? -0.0f : std::ldexp(unit(random), int(random() % 60) - 30);
+    }
+    for (int degree = 0; degree <= 20; ++degree) {
+      const auto want =
+          BitsOf(quelmar::SumChebyshevReference(x.data(), y.data(), count, degree, -1.0f, 1.0f));
+      for (size_t threads : {1, 2}) {
+        EXPECT_EQ(BitsOf(quelmar::SumChebyshev(x.data(), y.data(), count, degree, -1.0f, 1.0f,
+                                               threads)),
+                  want)
             << count << " points, degree " << degree << ", " << threads << " threads";
       }
     }
