@@ -27,7 +27,7 @@ cmake --build build-fuzz --target text_reader_fuzz delimited_reader_fuzz workboo
 # clang's widens y first and keeps y's.  The reference is the one that
 # moves with the compiler there, not the assessment.
 echo "== core equivalence tests (clang)"
-build-fuzz/bin/core_tests --gtest_filter='TextReaderEquivalence.*:PlainPair.*:AssessFitEquivalence.*:PolynomialValues.*:AddSquares.*:PlainDecimal.*:-AssessFitEquivalence.PolynomialOfEveryDegreeMatchesTheFirstAssessment:AssessFitEquivalence.JudgementAloneAcrossItsRingMatchesTheFirstAssessment'
+build-fuzz/bin/core_tests --gtest_filter='TextReaderEquivalence.*:DelimitedReaderEquivalence.*:PlainPair.*:AssessFitEquivalence.*:PolynomialValues.*:AddSquares.*:PlainDecimal.*:-AssessFitEquivalence.PolynomialOfEveryDegreeMatchesTheFirstAssessment:AssessFitEquivalence.JudgementAloneAcrossItsRingMatchesTheFirstAssessment'
 
 # The reference text reader takes a fresh 1 MiB buffer per pass; clearing its shadow
 # with memset instead of a new mapping makes the target several times

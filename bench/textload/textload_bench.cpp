@@ -2,8 +2,9 @@
 // the same with the SSE2 build of its walk that every x86-64 processor runs
 // ("load-sse2"), or with the reference reader it is tested against
 // ("load-reference"), or a CSV or TSV file with the delimited reader
-// ("load-delimited"), and prints one line: "seconds cpu_seconds
-// peak_rss_kb baseline_rss_kb points".
+// ("load-delimited", or "load-delimited-sse2" with its walk's SSE2 build),
+// and prints one line: "seconds cpu_seconds peak_rss_kb baseline_rss_kb
+// points".
 // With "generate" it writes a file of pairs for run.sh instead, and with
 // "generate-shuffled" the same pairs in an order of their own.
 //
@@ -13,6 +14,7 @@
 //   textload_bench load-sse2 PATH
 //   textload_bench load-reference PATH
 //   textload_bench load-delimited PATH
+//   textload_bench load-delimited-sse2 PATH
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -101,6 +103,13 @@ bool ReadTextDataSse2(corvan::WindowState& state, corvan::UiHost& host, const st
   return corvan::ReadTextData(state, host, path, layout);
 }
 
+bool ReadDelimitedDataSse2(corvan::WindowState& state, corvan::UiHost& host,
+                           const std::string& path) {
+  corvan::DelimitedReadLayout layout;
+  layout.route = corvan::WalkRoute::kBaseline;
+  return corvan::ReadDelimitedData(state, host, path, layout);
+}
+
 int Load(Reader read, const char* path) {
   corvan::WindowState state;
   FailingHost host;
@@ -136,12 +145,16 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load-delimited") == 0) {
       return Load(static_cast<Reader>(corvan::ReadDelimitedData), argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "load-delimited-sse2") == 0) {
+      return Load(ReadDelimitedDataSse2, argv[2]);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "textload_bench: %s\n", e.what());
     return 1;
   }
   std::fprintf(stderr,
                "usage: textload_bench generate|generate-shuffled PAIRS PATH | load PATH | "
-               "load-sse2 PATH | load-reference PATH | load-delimited PATH\n");
+               "load-sse2 PATH | load-reference PATH | load-delimited PATH | "
+               "load-delimited-sse2 PATH\n");
   return 2;
 }

@@ -1,29 +1,22 @@
 #include "DelimitedReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "CommonNumber.h"
+#include "DelimitedPart.h"
 #include "DelimitedRecord.h"
 #include "Errors.h"
 #include "PairLoad.h"
 #include "PiecedRead.h"
-#include "PlainPair.h"
 #include "ReservedColumn.h"
 #include "RunInParallel.h"
 #include "TextStretch.h"
@@ -43,61 +36,6 @@ constexpr off_t kPieceSize = off_t{1} << 20;
 struct Unsure {};
 
 constexpr char kSeparators[] = {',', ';', '\t'};
-
-// Reads all of [at, at + want) or throws: a file shorter than its size said
-// has changed while it was read.
-void ReadFully(int fd, char* to, size_t want, off_t at) {
-  size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::pread(fd, to + got, want - got, at + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw DataFormatError(std::string("read failed: ") + std::strerror(errno));
-    if (n == 0) throw DataFormatError("the file changed while it was read");
-    got += static_cast<size_t>(n);
-  }
-}
-
-// The bytes of [begin, end) of a file a chunk at a time, in a buffer of
-// BufferSize(chunkSize) bytes, with the room before and the zeros after
-// that the short cut of CommonNumber.h reads.
-class Chunks {
- public:
-  static size_t BufferSize(size_t chunkSize) {
-    return common_number::kPaddingBefore + std::max<size_t>(chunkSize, 1) + common_number::kPadding;
-  }
-
-  Chunks(int fd, Stretch stretch, size_t chunkSize, char* buffer)
-      : fd_(fd),
-        next_(stretch.begin),
-        stop_(stretch.end),
-        chunkSize_(std::max<size_t>(chunkSize, 1)),
-        data_(buffer + common_number::kPaddingBefore),
-        end_(data_) {
-    std::memset(buffer, 0, common_number::kPaddingBefore);
-  }
-
-  const char* begin() const { return data_; }
-  const char* end() const { return end_; }
-
-  // Reads the next chunk; false when the stretch is done.
-  bool Refill() {
-    if (next_ >= stop_) return false;
-    const size_t want = static_cast<size_t>(std::min<off_t>(stop_ - next_, chunkSize_));
-    ReadFully(fd_, data_, want, next_);
-    next_ += static_cast<off_t>(want);
-    end_ = data_ + want;
-    std::memset(data_ + want, 0, common_number::kPadding);
-    return true;
-  }
-
- private:
-  int fd_;
-  off_t next_;
-  off_t stop_;
-  size_t chunkSize_;
-  char* data_;
-  const char* end_;
-};
 
 // The first data line: where it begins, its number, its separator.
 struct DataStart {
@@ -136,8 +74,9 @@ DataStart FindDataStart(int fd, off_t size, size_t chunkSize) {
     for (DelimitedRecord& probe : probes) probe.Reset();
     return false;
   };
-  const auto buffer = std::make_unique_for_overwrite<char[]>(Chunks::BufferSize(chunkSize));
-  Chunks in(fd, {from, size}, chunkSize, buffer.get());
+  const auto buffer =
+      std::make_unique_for_overwrite<char[]>(DelimitedChunks::BufferSize(chunkSize));
+  DelimitedChunks in(fd, {from, size}, chunkSize, buffer.get());
   while (in.Refill()) {
     const char* p = in.begin();
     while (p != in.end()) {
@@ -198,176 +137,6 @@ std::vector<Stretch> SplitAtLineEnds(int fd, Stretch data, int parts) {
 // digit, and a line end unless it is the last.
 int64_t MostPairs(Stretch stretch) { return (stretch.end - stretch.begin + 1) / 4; }
 
-// Where the pairs of a part go: nowhere when x is null (a counting pass).
-struct PairSink {
-  float* x = nullptr;
-  float* y = nullptr;
-  int64_t next = 0;
-  int64_t stop = std::numeric_limits<int64_t>::max();
-  void Put(float a, float b) {
-    if (next == stop) throw DataFormatError("the file changed while it was read");
-    if (x != nullptr) {
-      x[next] = a;
-      y[next] = b;
-    }
-    ++next;
-  }
-};
-
-// What the reading of one part found.
-struct PartRead {
-  int64_t pairs = 0;
-  int64_t lineEnds = 0;  // before the bad record, when there is one
-  bool bad = false;
-  bool unclosed = false;  // the bad record's quote is never closed
-  bool endsInQuote = false;
-  std::exception_ptr error;
-};
-
-[[gnu::always_inline]] inline bool ConvertField(const char* p, const char* end, float& value) {
-  return common_number::ConvertPlainDecimal(p, end, value) ||
-         common_number::ConvertCommon(p, end, value);
-}
-
-// Where the field at p ends, when a separator, a line end, a carriage
-// return or a quote lies among its first 16 bytes: nearly every field of
-// a data line, found in one look.  Otherwise the end of the number of the
-// common shape that begins it (CommonNumber.h), or null.  Reads 16 bytes
-// at p.
-[[gnu::always_inline]] inline const char* FieldEnd(const char* p, char separator) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i stops = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-  if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
-    return p + std::countr_zero(mask);
-  }
-#else
-  (void)separator;
-#endif
-  common_number::CommonShape shape;
-  return common_number::ScanCommon(p, shape) ? shape.end : nullptr;
-}
-
-// The field at p as the short cut takes it: [begin, end) a number's
-// characters, unquoted or in quotes that hold nothing else, and after the
-// byte that follows it (the closing quote's follower).  False for any
-// other field, which DelimitedRecord then reads.
-[[gnu::always_inline]] inline bool PlainField(const char* p, char separator, const char*& begin,
-                                              const char*& end, const char*& after) {
-  const bool quoted = *p == '"';
-  begin = p + quoted;
-  end = FieldEnd(begin, separator);
-  if (end == nullptr || end == begin || (quoted && *end != '"')) return false;
-  after = end + quoted;
-  return true;
-}
-
-// The short cut for a line that is what nearly every data line is: two
-// numbers apart by the separator, then the line end or more fields that
-// hold no quote.  Leaves every other line, untouched, for DelimitedRecord,
-// which reads whatever the short cut takes to the same values: both
-// converters refuse a field that is not one whole number.  Sets next to
-// the byte after the line end.
-bool PlainLine(const char* p, const char* end, char separator, bool quotes, float& x, float& y,
-               const char*& next) {
-  const char *xBegin, *xEnd, *xAfter;
-  if (!PlainField(p, separator, xBegin, xEnd, xAfter) || *xAfter != separator) return false;
-  const char *yBegin, *yEnd, *e;
-  if (!PlainField(xAfter + 1, separator, yBegin, yEnd, e)) return false;
-  if (*e == '\n') {
-    next = e + 1;
-  } else if (*e == '\r' && e[1] == '\n') {
-    next = e + 2;
-  } else if (*e == separator && !quotes) {
-    const void* lineEnd = std::memchr(e, '\n', static_cast<size_t>(end - e));
-    if (lineEnd == nullptr) return false;
-    next = static_cast<const char*>(lineEnd) + 1;
-  } else {
-    return false;
-  }
-  // The zeros after a chunk stop no field, so a field that runs to its end
-  // is refused above: next lies within the chunk.  Two short plain
-  // decimals are converted together.
-  const auto length = [](const char* begin, const char* fieldEnd) {
-    return static_cast<int>(std::min<ptrdiff_t>(fieldEnd - begin, 16));
-  };
-  return plain_pair::ConvertPlainTwo(xBegin, length(xBegin, xEnd), yBegin, length(yBegin, yEnd), x,
-                                     y) ||
-         (ConvertField(xBegin, xEnd, x) && ConvertField(yBegin, yEnd, y));
-}
-
-// Reads the records of a part, which is taken to begin a record, into sink
-// until the first bad one, through buffer (Chunks::BufferSize).  The
-// part's last record, when the part ends the file, may end without a line
-// end.
-PartRead ReadPart(int fd, Stretch part, bool endsFile, char separator, size_t chunkSize,
-                  char* buffer, PairSink& sink) {
-  PartRead result;
-  const int64_t first = sink.next;
-  Chunks in(fd, part, chunkSize, buffer);
-  DelimitedRecord record(separator, DelimitedRecord::Ends::AtRecordEnd);
-  bool open = false;  // a record runs on into the next chunk
-  // Takes the record just read; false when it is bad.
-  const auto settle = [&](bool lineEnd) {
-    switch (record.verdict()) {
-      case DelimitedRecord::Verdict::kBad:
-        result.bad = true;
-        return false;
-      case DelimitedRecord::Verdict::kPair:
-        sink.Put(record.x(), record.y());
-        break;
-      default:
-        break;
-    }
-    result.lineEnds += record.innerLineEnds() + (lineEnd ? 1 : 0);
-    return true;
-  };
-  while (in.Refill()) {
-    const char* p = in.begin();
-    const char* const end = in.end();
-    const bool quotes = std::memchr(p, '"', static_cast<size_t>(end - p)) != nullptr;
-    if (open) {
-      p = record.Feed(p, end);
-      if (record.verdict() == DelimitedRecord::Verdict::kOpen) continue;
-      open = false;
-      if (!settle(true)) return result;
-    }
-    while (p != end) {
-      float x, y;
-      const char* next;
-      if (PlainLine(p, end, separator, quotes, x, y, next)) {
-        sink.Put(x, y);
-        ++result.lineEnds;
-        p = next;
-        continue;
-      }
-      record.Reset();
-      p = record.Feed(p, end);
-      if (record.verdict() == DelimitedRecord::Verdict::kOpen) {
-        open = true;
-        break;
-      }
-      if (!settle(true)) return result;
-    }
-  }
-  if (open) {
-    if (!endsFile) {
-      // A part ends after a line end, so the record runs on only when that
-      // line end lies inside a quoted field: the next part began in one.
-      result.endsInQuote = true;
-    } else {
-      record.Finish();
-      result.unclosed = record.unclosed();
-      if (!settle(false)) return result;
-    }
-  }
-  result.pairs = sink.next - first;
-  return result;
-}
-
 class DelimitedRead {
  public:
   explicit DelimitedRead(const DelimitedReadLayout& layout) : layout_(layout) {}
@@ -385,12 +154,14 @@ class DelimitedRead {
                                : std::max<int64_t>(1, (data_.end - data_.begin) / kPieceSize);
     const char separator = start_.separator;
     const size_t chunkSize = layout_.chunkSize;
+    const DelimitedPartReader readPart = PartReader();
+    const WalkRoute route = layout_.route;
     const PieceReader reader{
-        [](Stretch piece) { return 2 * MostPairs(piece); }, Chunks::BufferSize(chunkSize),
+        [](Stretch piece) { return 2 * MostPairs(piece); }, DelimitedChunks::BufferSize(chunkSize),
         [&](int from, Stretch piece, char* buffer, float* x, float* y) {
           PairSink sink{x, y, 0, MostPairs(piece)};
-          const PartRead read =
-              ReadPart(from, piece, piece.end == data_.end, separator, chunkSize, buffer, sink);
+          const PartRead read = readPart(from, piece, piece.end == data_.end, separator, chunkSize,
+                                         buffer, sink, route);
           if (read.bad || read.endsInQuote) throw Unsure();
           return StretchCount{2 * read.pairs, false};
         }};
@@ -438,6 +209,10 @@ class DelimitedRead {
   }
 
  private:
+  DelimitedPartReader PartReader() const {
+    return layout_.partReader != nullptr ? layout_.partReader : ReadDelimitedPart;
+  }
+
   // Finds the data and cuts them into parts; false when there are none.
   bool Prepare(int fd, off_t size) {
     const DataStart start = FindDataStart(fd, size, layout_.chunkSize);
@@ -463,10 +238,10 @@ class DelimitedRead {
       jobs.push_back([&, i] {
         try {
           PairSink sink = sinkFor(i);
-          const auto buffer =
-              std::make_unique_for_overwrite<char[]>(Chunks::BufferSize(layout_.chunkSize));
-          reads_[i] = ReadPart(fd, parts_[i], i + 1 == parts_.size(), start_.separator,
-                               layout_.chunkSize, buffer.get(), sink);
+          const auto buffer = std::make_unique_for_overwrite<char[]>(
+              DelimitedChunks::BufferSize(layout_.chunkSize));
+          reads_[i] = PartReader()(fd, parts_[i], i + 1 == parts_.size(), start_.separator,
+                                   layout_.chunkSize, buffer.get(), sink, layout_.route);
         } catch (...) {
           reads_[i].error = std::current_exception();
         }

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+#include "DelimitedPart.h"
+#include "TextStretch.h"
 #include "UiHost.h"
 #include "WindowState.h"
 
@@ -37,10 +39,14 @@ bool ReadDelimitedData(WindowState& state, UiHost& host, const std::string& path
 
 // How ReadDelimitedData cuts its work, for tests that put records across
 // every seam: chunkSize bytes a read (at least 1), and parts parts (0: as
-// ReadDelimitedData chooses).
+// ReadDelimitedData chooses); which build of the walk reads them
+// (TextStretch.h); and what reads each part, for tests that hold the
+// reader to the road it replaced (null: ReadDelimitedPart).
 struct DelimitedReadLayout {
   size_t chunkSize = size_t{1} << 18;
   int parts = 0;
+  WalkRoute route = WalkRoute::kFastest;
+  DelimitedPartReader partReader = nullptr;
 };
 bool ReadDelimitedData(WindowState& state, UiHost& host, const std::string& path,
                        const DelimitedReadLayout& layout);

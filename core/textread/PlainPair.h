@@ -3,11 +3,12 @@
 // 32 bytes where the first begins: the blanks there say where both numbers
 // end and where the text goes on, so that the next look can start before
 // these numbers are converted, and the digits of both are summed in one
-// vector (ConvertPlainTwo, which the delimited reader uses for the two
-// fields of its plain lines).  Like CommonNumber.h it is only a short cut:
-// what it takes it takes to the bits the item machine (FloatItem.h) gives,
-// and whatever else it meets it refuses, leaving the text untouched for
-// the reader's token-at-a-time road.
+// vector (ConvertPlainTwo).  The delimited reader's plain line ("x,y\n")
+// has a look of its own (ReadPlainDelimitedPair), which ends the fields
+// at its separators instead of blanks.  Like CommonNumber.h it is only a
+// short cut: what it takes it takes to the bits the item machine
+// (FloatItem.h) gives, and whatever else it meets it refuses, leaving the
+// text untouched for the reader's token-at-a-time road.
 //
 // The functions here read up to kReadPast bytes from the position they
 // look at, whatever those bytes hold; a byte there that is neither a blank
@@ -57,6 +58,16 @@ inline unsigned BlankBits(__m128i v) {
       _mm_cmpeq_epi8(_mm_min_epu8(fromTab, Bytes(kLookBytes.controls)), fromTab);
   const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kLookBytes.space)), control);
   return static_cast<unsigned>(_mm_movemask_epi8(blank));
+}
+
+// Bit i set where byte i of v ends a field of a delimited line: the
+// separator, a line end, a carriage return or a quote.
+inline uint32_t StopBits(__m128i v, char separator) {
+  const __m128i stop = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(stop));
 }
 
 // Sixteen bytes of ones, then sixteen zeros: the 16 bytes that end n bytes
@@ -204,6 +215,45 @@ inline bool ReadPlainPair(const char* p, float& first, float& second, ptrdiff_t&
   return true;
 #else
   (void)p;
+  (void)first;
+  (void)second;
+  (void)step;
+  return false;
+#endif
+}
+
+// The delimited reader's plain line, "x,y" then "\n" or "\r\n" (with the
+// file's separator: a comma, a semicolon or a tab), read in one look at
+// the 32 bytes at p as ReadPlainPair reads a line of a text file.  The
+// bytes that end a field there are the separator, the line end, the
+// carriage return and the quote; the line is taken only when the first of
+// them is the separator, the second the line end or a carriage return
+// with the line end right after it, and the two fields between are both
+// as ConvertPlainTwo takes them.  Then first and second are the singles
+// nearest them and step the offset of the byte after the line end, from p.
+// False, setting nothing, for anything else (a quote, blanks, a decimal
+// comma, more fields, a line longer than the look): the reader then takes
+// the line its own way, which gives the same two singles wherever this
+// look answers.  Reads kReadPast bytes at p.
+inline bool ReadPlainDelimitedPair(const char* p, char separator, float& first, float& second,
+                                   ptrdiff_t& step) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const uint32_t stops = detail::StopBits(low, separator) | detail::StopBits(high, separator) << 16;
+  // Past the last stop countr_zero gives 32, and a field that long is
+  // refused below: the bytes read at 32 and 33 are never taken.
+  const int x = std::countr_zero(stops);
+  const int y = std::countr_zero(stops & (stops - 1));
+  const char lineEnd = p[y];
+  const bool endsLine = lineEnd == '\n' || (lineEnd == '\r' && p[y + 1] == '\n');
+  if (p[x] != separator || !endsLine) return false;
+  if (!ConvertPlainTwo(p, x, p + x + 1, y - x - 1, first, second)) return false;
+  step = y + 1 + (lineEnd == '\r');
+  return true;
+#else
+  (void)p;
+  (void)separator;
   (void)first;
   (void)second;
   (void)step;

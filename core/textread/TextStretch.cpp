@@ -192,8 +192,7 @@ template <class Sink>
 template <class Sink>
 void ScanItems(Chunks& in, Sink& caller, WalkRoute route) {
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-  if (wide && route == WalkRoute::kFastest) {
+  if (WideWalk(route)) {
     ScanItemsWide(in, caller);
     return;
   }
@@ -299,6 +298,16 @@ std::vector<Stretch> SplitAtBlanks(int fd, off_t size, int parts) {
   }
   stretches.push_back({begin, size});
   return stretches;
+}
+
+bool WideWalk(WalkRoute route) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  return wide && route == WalkRoute::kFastest;
+#else
+  (void)route;
+  return false;
+#endif
 }
 
 int64_t MostNumbers(Stretch stretch) { return (stretch.end - stretch.begin + 1) / 2; }

@@ -37,6 +37,9 @@ size_t StretchBufferSize(size_t chunkSize);
 // must be able to ask for.  Both give the same numbers and failures.
 enum class WalkRoute { kFastest, kBaseline };
 
+// Whether route runs the build for AVX2 and BMI2 on this processor.
+bool WideWalk(WalkRoute route);
+
 // What the counting pass found in a stretch.
 struct StretchCount {
   int64_t numbers = 0;

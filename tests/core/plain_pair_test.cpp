@@ -4,7 +4,8 @@
 // wherever the look answers it must have found the two tokens and the
 // start of the third as a walk byte by byte finds them, read only the
 // shape it promises, and given the same bits; and it must answer for the
-// lines a data file is nearly made of.
+// lines a data file is nearly made of.  The look at a delimited line is
+// held likewise to the bytes of the line.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -63,6 +64,23 @@ bool PlainShape(const std::string& token) {
   return digits >= 1 && points <= 1 && token.size() - points <= 8;
 }
 
+// That the two numbers a look took from text are of the shape it promises
+// and gave the singles fast_float makes of them.
+void ExpectTakenAsPlain(const std::string& first, const std::string& second, const Pair& pair,
+                        const std::string& text) {
+  const std::string numbers[] = {first, second};
+  const uint32_t bits[] = {pair.first, pair.second};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(PlainShape(numbers[k])) << "took \"" << numbers[k] << "\" of \"" << text << '"';
+    float value = 0;
+    const std::string padded = numbers[k] + std::string(16, '\0');
+    EXPECT_TRUE(corvan::common_number::ConvertCommon(padded.data(),
+                                                     padded.data() + numbers[k].size(), value))
+        << numbers[k];
+    EXPECT_EQ(bits[k], std::bit_cast<uint32_t>(value)) << '"' << numbers[k] << '"';
+  }
+}
+
 // Checks an answer against the walk byte by byte: the two tokens at the
 // start of text and where the third begins.  Returns whether the look
 // answered.  The text must begin with a token.
@@ -88,16 +106,7 @@ bool AnswersAsTheWalk(const std::string& text) {
   if (tokens.size() != 2) return true;
   EXPECT_EQ(static_cast<size_t>(pair->step), third) << '"' << text << '"';
   EXPECT_LT(pair->step, 32) << '"' << text << '"';
-  const uint32_t bits[] = {pair->first, pair->second};
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_TRUE(PlainShape(tokens[k])) << "took \"" << tokens[k] << "\" of \"" << text << '"';
-    float value = 0;
-    const std::string padded = tokens[k] + std::string(16, '\0');
-    EXPECT_TRUE(corvan::common_number::ConvertCommon(padded.data(),
-                                                     padded.data() + tokens[k].size(), value))
-        << tokens[k];
-    EXPECT_EQ(bits[k], std::bit_cast<uint32_t>(value)) << '"' << tokens[k] << '"';
-  }
+  ExpectTakenAsPlain(tokens[0], tokens[1], *pair, text);
   return true;
 }
 
@@ -207,6 +216,93 @@ TEST(PlainPair, AnyBytesAnswerAsTheWalkOrNotAtAll) {
       if (token < 2 || random() % 2) text += blanks[random() % std::size(blanks)];
     }
     answered += AnswersAsTheWalk(text);
+  }
+  EXPECT_GT(answered, 10000);
+}
+
+// What the look at a delimited line made of a text, when it answered.
+std::optional<Pair> LookDelimited(const std::string& text, char separator, char fill = 'x') {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.resize(text.size() + kReadPast, fill);
+  float first = 0, second = 0;
+  ptrdiff_t step = 0;
+  if (!corvan::plain_pair::ReadPlainDelimitedPair(buffer.data(), separator, first, second, step)) {
+    return std::nullopt;
+  }
+  return Pair{std::bit_cast<uint32_t>(first), std::bit_cast<uint32_t>(second), step};
+}
+
+// Checks an answer of the look at a delimited line against what the line
+// says byte by byte: a field, the separator, a field, then "\n" or "\r\n",
+// both fields of the plain shape and with no byte that ends a field, and
+// the singles fast_float makes of them.  Returns whether the look answered.
+bool AnswersAsTheLine(const std::string& text, char separator) {
+  const std::optional<Pair> pair = LookDelimited(text, separator);
+  if (!pair) return false;
+  const size_t comma = text.find(separator);
+  const size_t end = text.find('\n');
+  EXPECT_NE(comma, std::string::npos) << '"' << text << '"';
+  EXPECT_NE(end, std::string::npos) << '"' << text << '"';
+  if (comma == std::string::npos || end == std::string::npos || comma > end) {
+    ADD_FAILURE() << "answered for \"" << text << '"';
+    return true;
+  }
+  const bool crlf = end > comma + 1 && text[end - 1] == '\r';
+  const std::string fields[] = {text.substr(0, comma),
+                                text.substr(comma + 1, end - comma - 1 - crlf)};
+  EXPECT_EQ(static_cast<size_t>(pair->step), end + 1) << '"' << text << '"';
+  ExpectTakenAsPlain(fields[0], fields[1], *pair, text);
+  return true;
+}
+
+TEST(PlainPair, ReadsThePlainLinesOfADelimitedFile) {
+  struct Line {
+    const char* text;
+    char separator;
+  };
+  for (const Line& line :
+       {Line{"0.000000,-0.284741\n", ','}, Line{"12.345670;13.283901\n1", ';'},
+        Line{"99.99999\t100.52\r\n0", '\t'}, Line{"7,8\n,", ','}, Line{"-0,-.5\n\"", ','},
+        Line{"1.,12345678\r\n\r\n", ','}, Line{"-1234567,5\n", ','}}) {
+    EXPECT_TRUE(AnswersAsTheLine(line.text, line.separator)) << '"' << line.text << '"';
+  }
+}
+
+// Every line the look must leave to the reader's other roads, most of them
+// read there to a pair all the same.
+TEST(PlainPair, LeavesEveryOtherDelimitedLineToTheReader) {
+  for (const char* text :
+       {// Not a field, the separator, a field, the line's end.
+        "1\n2\n", "1\n2,3\n", "1\"2\n", "1\r2\n", "1,2,3\n", "1,2;3\n", "1,2\r3\n", "1,2\r\r\n",
+        "1,2\"\n", ",2\n", "1,\n", "1;2\n", "1\t2\n", "1,2", "1,2\r",
+        // Quotes and blanks, which the record machine reads.
+        "\"1\",2\n", "1,\"2\"\n", " 1,2\n", "1 ,2\n", "1,2 \n", "1,\t2\n",
+        // Not two plain decimals of eight bytes besides the point.
+        "123456789,1\n", "1,-12345678\n", "+1,2\n", "1e5,2\n", "1.2.3,4\n", "-,1\n", ".,1\n",
+        "1-,2\n", "nan,1\n", "0x10,1\n"}) {
+    EXPECT_FALSE(LookDelimited(text, ',').has_value()) << '"' << text << '"';
+  }
+  EXPECT_FALSE(LookDelimited("1,5;2\n", ';').has_value()) << "a decimal comma";
+  EXPECT_FALSE(LookDelimited("1,2\n", '\t').has_value()) << "another separator";
+}
+
+// Lines of any bytes a delimited file may hold: wherever the look answers,
+// it answers as the line says.
+TEST(PlainPair, AnyDelimitedLineAnswersAsItsBytesOrNotAtAll) {
+  std::mt19937_64 random(20261221);
+  const std::string bytes = "01234567890123456789012345678901234567890123456789..--+e,;\t\r\n\" x";
+  int answered = 0;
+  for (const char separator : {',', ';', '\t'}) {
+    for (int i = 0; i < 200000; ++i) {
+      std::string text;
+      for (int field = 0; field < 3; ++field) {
+        const size_t length = random() % 11;
+        for (size_t k = 0; k < length; ++k) text += bytes[random() % bytes.size()];
+        if (field == 0) text += separator;
+        if (field == 1) text += random() % 4 == 0 ? "\r\n" : "\n";
+      }
+      answered += AnswersAsTheLine(text, separator);
+    }
   }
   EXPECT_GT(answered, 10000);
 }

@@ -5,8 +5,10 @@
 // All must end alike: the same pairs bit for bit, too few, or damage at the
 // same line.  They are also checked against a plain reading of the whole
 // input in memory, record by record through DelimitedRecord alone, without
-// chunks, parts or the short cut.  Any disagreement aborts, which
-// libFuzzer reports as a crash.
+// chunks, parts or the short cuts, and, message and all, against the
+// reader with the walk through its parts that it replaced
+// (DelimitedPartReference.h), in both builds of the walk.  Any
+// disagreement aborts, which libFuzzer reports as a crash.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include "../support/RecordingHost.h"
+#include "DelimitedPartReference.h"
 #include "DelimitedReader.h"
 #include "DelimitedRecord.h"
 #include "Errors.h"
@@ -63,6 +66,7 @@ struct Outcome {
   enum Kind { kLoaded, kDamaged, kTooFew } kind = kLoaded;
   std::vector<float> values;  // x0, y0, x1, y1, ... when loaded
   long long line = 0;         // when damaged
+  std::string message;        // when damaged
 };
 
 bool operator==(const Outcome& a, const Outcome& b) {
@@ -89,6 +93,7 @@ Outcome Read(const MemoryFile& file, const corvan::DelimitedReadLayout& layout, 
   } catch (const corvan::DataLineError& e) {
     outcome.kind = Outcome::kDamaged;
     outcome.line = e.line();
+    outcome.message = e.what();
   } catch (const corvan::DataFormatError&) {
     Fail("damage without a line");
   } catch (const ProcessEnded& end) {
@@ -172,13 +177,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome plain = Plain(reinterpret_cast<const char*>(data), size);
   const Outcome whole = Read(file, {}, false);
   if (!(whole == plain)) Fail("the reader and the plain reading differ");
+  corvan::DelimitedReadLayout old;
+  old.partReader = corvan::reference::ReadDelimitedPart;
+  const Outcome before = Read(file, old, false);
+  if (!(whole == before) || whole.message != before.message) {
+    Fail("the walk and the walk it replaced differ");
+  }
   const uint64_t h = Hash(data, size);
   const corvan::DelimitedReadLayout layouts[] = {{1 + h % 13, 1 + static_cast<int>(h / 13 % 9)},
                                                  {1 + h / 117 % 97, 2}};
-  for (const corvan::DelimitedReadLayout& layout : layouts) {
-    for (const bool earlierSet : {false, true}) {
-      if (!(Read(file, layout, earlierSet) == plain)) {
-        Fail("small chunks or other parts read differently");
+  for (corvan::DelimitedReadLayout layout : layouts) {
+    for (const corvan::WalkRoute route :
+         {corvan::WalkRoute::kFastest, corvan::WalkRoute::kBaseline}) {
+      layout.route = route;
+      for (const bool earlierSet : {false, true}) {
+        const Outcome read = Read(file, layout, earlierSet);
+        if (!(read == plain) || read.message != whole.message) {
+          Fail("small chunks, other parts or the other build read differently");
+        }
       }
     }
   }
