@@ -110,18 +110,20 @@ TEST(PartPipe, IgzipGivesLibgsfsBytesOnEveryKindOfStream) {
   struct Kind {
     int level, strategy;
   };
-  const std::vector<Kind> kinds = {{0, Z_DEFAULT_STRATEGY}, {1, Z_DEFAULT_STRATEGY},
-                                   {6, Z_DEFAULT_STRATEGY}, {9, Z_FILTERED},
-                                   {6, Z_HUFFMAN_ONLY},     {6, Z_RLE},
+  const std::vector<Kind> kinds = {{0, Z_DEFAULT_STRATEGY},
+                                   {1, Z_DEFAULT_STRATEGY},
+                                   {6, Z_DEFAULT_STRATEGY},
+                                   {9, Z_FILTERED},
+                                   {6, Z_HUFFMAN_ONLY},
+                                   {6, Z_RLE},
                                    {6, Z_FIXED}};
   uint32_t seed = 1;
   for (const size_t size : sizes) {
     for (const bool random : {false, true}) {
       const std::string text = random ? RandomText(size, seed++) : SheetText(size, seed++);
       for (const Kind& kind : kinds) {
-        SCOPED_TRACE("size " + std::to_string(size) + (random ? " random" : " sheet") +
-                     " level " + std::to_string(kind.level) + " strategy " +
-                     std::to_string(kind.strategy));
+        SCOPED_TRACE("size " + std::to_string(size) + (random ? " random" : " sheet") + " level " +
+                     std::to_string(kind.level) + " strategy " + std::to_string(kind.strategy));
         const Bytes zip = Zip({Entry(Deflate(text, kind.level, kind.strategy), text)});
         const Outcome fast = ReadPart(zip, true), slow = ReadPart(zip, false);
         EXPECT_TRUE(fast.fast);
