@@ -16,6 +16,7 @@
 #endif
 
 #include "SheetData.h"
+#include "XlsxSheet.h"
 
 namespace corvan::automation {
 
@@ -86,7 +87,8 @@ inline uint64_t Digits(const char* p, size_t count) {
 // each run of digits is measured at one look and summed as a word, as a
 // loop over digits of a length that changes from value to value costs a
 // mispredicted branch at the end of each run; the sum is the loop's.
-inline bool ReadPlainDecimalAt(const char*& p, const char* end, double& out) {
+[[gnu::always_inline]] inline bool ReadPlainDecimalAt(const char*& p, const char* end,
+                                                      double& out) {
   using plain_decimal::kPowers;
   const char* q = p;
   const bool negative = q < end && *q == '-';
@@ -165,14 +167,23 @@ class CellPlacement {
   // The number (from 1) of a row without its own.
   uint64_t NextRowNumber() const { return anyRow_ ? uint64_t(row_) + 2 : 1; }
   // Starts the row numbered number (from 1).  Throws WorkbookFileError on
-  // one outside the sheet.
-  void StartRow(uint64_t number);
+  // one outside the sheet.  Inline, as are the others, for a big sheet's
+  // scanner places every cell through them.
+  void StartRow(uint64_t number) {
+    if (number < 1 || number > kXlsxRows) WorksheetDamaged("a row lies outside the sheet");
+    row_ = uint32_t(number - 1);
+    anyRow_ = true;
+    nextCol_ = 0;
+  }
   uint32_t Row() const { return row_; }
   uint32_t NextColumn() const { return nextCol_; }
   // Starts a cell in column col (from 0), placed there by its reference or
   // else following the one before.  Throws WorkbookFileError on a cell that
   // follows the last column.
-  void StartCell(uint32_t col, bool placed);
+  void StartCell(uint32_t col, bool placed) {
+    if (!placed && col >= kXlsxColumns) WorksheetDamaged("a cell lies outside the sheet");
+    nextCol_ = col + 1;
+  }
 
  private:
   uint32_t row_ = 0;  // counted from 0
