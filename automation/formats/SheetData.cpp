@@ -132,7 +132,7 @@ void SheetData::Finish() {
   }
 }
 
-Variant SheetData::ValueAt(uint32_t row, uint32_t col) const {
+Variant SheetData::ValueSought(uint32_t row, uint32_t col) const {
   const auto same = [&](size_t i) { return cells_[i].row == row && cells_[i].Col() == col; };
   // The last record of the cell, as a later one replaces an earlier.  A
   // reader mostly asks for the cells in order: the record after the one

@@ -63,7 +63,21 @@ class SheetData {
   // The value of the cell, or empty when the sheet has none there.  Not
   // to be called from two threads at once: it remembers where it found the
   // last cell, as the next is mostly the one after.
-  Variant ValueAt(uint32_t row, uint32_t col) const;
+  Variant ValueAt(uint32_t row, uint32_t col) const {
+    // Inline for the case a reader of a column of numbers meets, a number
+    // in the record after the one found last, and that record the cell's
+    // last.
+    if (hint_ < cells_.size()) {
+      const Cell& cell = cells_[hint_];
+      if (cell.row == row && cell.Col() == col && cell.kind() == Kind::Number &&
+          (hint_ + 1 == cells_.size() || cells_[hint_ + 1].row != row ||
+           cells_[hint_ + 1].Col() != col)) {
+        ++hint_;
+        return cell.number;
+      }
+    }
+    return ValueSought(row, col);
+  }
 
   // The used range, counted from 1: from the first to the last row and
   // column that hold any cell record.  An empty sheet uses its first cell
@@ -117,6 +131,8 @@ class SheetData {
   }
 
   void AppendString(std::string_view text);
+  // ValueAt for every other case.
+  Variant ValueSought(uint32_t row, uint32_t col) const;
 
   // The cells, grown in place rather than as a vector grows: a big sheet's
   // cells take tens of megabytes, and a vector would copy them into fresh

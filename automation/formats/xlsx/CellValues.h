@@ -4,6 +4,7 @@
 // decided apart.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +43,21 @@ inline constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The same powers as integers, up to what a run the quick look takes needs.
+inline constexpr auto kIntegerPowers = [] {
+  std::array<uint64_t, 16> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 #if defined(__SSE2__)
 // How many of the 16 bytes from p are digits before the first that is not;
 // 16 when all are.
-inline size_t DigitRun(const char* p) {
+[[gnu::always_inline]] inline size_t DigitRun(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   // A digit is a byte whose distance above '0' is below 10, unsigned.
@@ -58,7 +70,7 @@ inline size_t DigitRun(const char* p) {
 // word of eight bytes: the digits moved to its top, with zeros below them
 // standing for leading zeros, then paired, paired again and paired once
 // more by three multiplications.  The eight bytes from p must be readable.
-inline uint64_t EightDigits(const char* p, size_t count) {
+[[gnu::always_inline]] inline uint64_t EightDigits(const char* p, size_t count) {
   if (count == 0) return 0;
   uint64_t word = 0;
   std::memcpy(&word, p, 8);
@@ -74,7 +86,7 @@ inline uint64_t EightDigits(const char* p, size_t count) {
 }
 
 // The integer the count (at most 16) digits from p spell.
-inline uint64_t Digits(const char* p, size_t count) {
+[[gnu::always_inline]] inline uint64_t Digits(const char* p, size_t count) {
   if (count <= 8) return EightDigits(p, count);
   return EightDigits(p, count - 8) * 100000000u + EightDigits(p + count - 8, 8);
 }
@@ -110,7 +122,8 @@ inline uint64_t Digits(const char* p, size_t count) {
       if (fraction < 16) {
         if (whole + fraction > 19) return false;
         if (fraction) {
-          digits = digits * uint64_t(kPowers[fraction]) + plain_decimal::Digits(after, fraction);
+          digits = digits * plain_decimal::kIntegerPowers[fraction] +
+                   plain_decimal::Digits(after, fraction);
         }
         if (digits > (uint64_t(1) << 53)) return false;
         const double value = double(digits) / kPowers[fraction];
