@@ -104,6 +104,7 @@ std::string RandomText(size_t bytes, uint32_t seed) {
 }
 
 TEST(PartPipe, IgzipGivesLibgsfsBytesOnEveryKindOfStream) {
+  if (!PartPipe::FastBuilt()) GTEST_SKIP() << "built without ISA-L";
   constexpr size_t kPiece = PartPipe::kPieceBytes;
   const std::vector<size_t> sizes = {0,          1,          kPiece - 1,     kPiece,
                                      kPiece + 1, 3 * kPiece, 3 * kPiece + 7, size_t(1) << 20};
@@ -137,6 +138,7 @@ TEST(PartPipe, IgzipGivesLibgsfsBytesOnEveryKindOfStream) {
 }
 
 TEST(PartPipe, IgzipFailsWhereTheStreamIsDamaged) {
+  if (!PartPipe::FastBuilt()) GTEST_SKIP() << "built without ISA-L";
   const std::string text = SheetText(size_t(600) << 10, 7);
   const Bytes stream = Deflate(text, 6, Z_DEFAULT_STRATEGY);
   struct Case {
@@ -192,6 +194,7 @@ TEST(PartPipe, IgzipFailsWhereTheStreamIsDamaged) {
 }
 
 TEST(PartPipe, OnlyTheOneEntryOfItsNameTakesIgzipsRoad) {
+  if (!PartPipe::FastBuilt()) GTEST_SKIP() << "built without ISA-L";
   const std::string text = SheetText(size_t(200) << 10, 3);
   const ZipEntry entry = Entry(Deflate(text, 6, Z_DEFAULT_STRATEGY), text);
   ZipEntry stored = entry;

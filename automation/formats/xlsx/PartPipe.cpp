@@ -5,6 +5,10 @@
 
 #include "WorkbookContents.h"
 
+#ifndef CORVAN_HAVE_ISAL
+#define CORVAN_HAVE_ISAL 0
+#endif
+
 #if CORVAN_HAVE_ISAL
 #include "DeflatedPart.h"
 #include "IgzipPart.h"
@@ -28,6 +32,8 @@ std::atomic<bool> fastAllowed{true};
 }  // namespace
 
 void PartPipe::AllowFast(bool allow) { fastAllowed = allow; }
+
+bool PartPipe::FastBuilt() { return CORVAN_HAVE_ISAL; }
 
 PartPipe::PartPipe(GsfInput* input, std::string name) : input_(input), name_(std::move(name)) {
 #if CORVAN_HAVE_ISAL

@@ -23,10 +23,10 @@ class IgzipPart;
 
 class PartPipe {
  public:
-  // Starts reading input from where it stands, which must outlive the pipe
-  // and must not be used elsewhere until the pipe is gone.  A part of at most one piece is read
-  // on the calling thread instead, as a thread would cost more than it
-  // saves.  name is for messages.
+  // Starts reading input from where it stands, which must outlive the
+  // pipe and must not be used elsewhere until the pipe is gone.  A part of
+  // at most one piece is read on the calling thread instead, as a thread
+  // would cost more than it saves.  name is for messages.
   PartPipe(GsfInput* input, std::string name);
   // Stops the reading thread, wherever it is.
   ~PartPipe();
@@ -43,9 +43,11 @@ class PartPipe {
   // Whether the pipe inflates with igzip, for the tests that hold the two
   // roads to the same bytes.
   bool Fast() const { return fast_ != nullptr; }
-  // Makes the pipes made after it take libgsf's road alone (false) or igzip's
-  // where they can (true, the default), for those tests.
+  // Makes the pipes made after it take libgsf's road alone (false) or
+  // igzip's where they can (true, the default), for those tests.
   static void AllowFast(bool allow);
+  // Whether the build has igzip's road at all.
+  static bool FastBuilt();
 
  private:
   static constexpr size_t kPieces = 8;
