@@ -37,7 +37,7 @@ Bytes Deflate(const std::string& text, int level, int strategy) {
   z.next_out = out.data();
   z.avail_out = uInt(out.size());
   EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(out.size() - z.avail_out);
+  out.resize(size_t(z.total_out));
   deflateEnd(&z);
   return out;
 }
