@@ -1,6 +1,7 @@
 # The Debian package that scripts/package.sh makes with CPack: what
 # `cmake --install` puts under /usr, nothing else.  The shared libraries the
-# programs link come from dpkg-shlibdeps; what they only load or look up at
+# programs link come from dpkg-shlibdeps (ISA-L's libisal2 among them, when
+# the build found it for the .xlsx reader); what they only load or look up at
 # run time is named by hand: the Chinese font the windows and the chart
 # fall back to, and Qt's Chinese translations.
 set(CPACK_GENERATOR DEB)

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libxcb1-dev qt6-translations-l10n libfontconfig-dev
-  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libxml2-dev zlib1g-dev libfast-float-dev
+  libgmp-dev libeigen3-dev libuemf-dev libgsf-1-dev libxml2-dev zlib1g-dev libisal-dev libfast-float-dev
   libgtest-dev libgmock-dev
   fonts-wqy-zenhei xvfb xauth xdotool imagemagick openbox x11-utils xclip
   icewm fluxbox xfwm4 dbus-daemon shared-mime-info

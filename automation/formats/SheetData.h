@@ -33,8 +33,9 @@ class SheetData {
   void AppendSharedString(std::string_view text);
   uint32_t SharedStringCount() const { return sharedCount_; }
 
-  // Each Add records one cell; row and col count from 0.  A later record for
-  // the same cell replaces an earlier one, as when the file is loaded.
+  // Each Add records one cell; row and col count from 0, and col stays
+  // below 2^24 (both formats' columns do by far).  A later record for the
+  // same cell replaces an earlier one, as when the file is loaded.
   void AddNumber(uint32_t row, uint32_t col, double value) {
     Add(row, col, Kind::Number, 0, value);
   }
@@ -62,7 +63,21 @@ class SheetData {
   // The value of the cell, or empty when the sheet has none there.  Not
   // to be called from two threads at once: it remembers where it found the
   // last cell, as the next is mostly the one after.
-  Variant ValueAt(uint32_t row, uint32_t col) const;
+  Variant ValueAt(uint32_t row, uint32_t col) const {
+    // Inline for the case a reader of a column of numbers meets, a number
+    // in the record after the one found last, and that record the cell's
+    // last.
+    if (hint_ < cells_.size()) {
+      const Cell& cell = cells_[hint_];
+      if (cell.row == row && cell.Col() == col && cell.kind() == Kind::Number &&
+          (hint_ + 1 == cells_.size() || cells_[hint_ + 1].row != row ||
+           cells_[hint_ + 1].Col() != col)) {
+        ++hint_;
+        return cell.number;
+      }
+    }
+    return ValueSought(row, col);
+  }
 
   // The used range, counted from 1: from the first to the last row and
   // column that hold any cell record.  An empty sheet uses its first cell
@@ -74,14 +89,20 @@ class SheetData {
 
  private:
   enum class Kind : uint8_t { Number, Bool, Error, String };
+  // Sixteen bytes a cell, as a big sheet's cells are most of what a read
+  // takes in memory, and each fresh page of them costs a fault.
   struct Cell {
     uint32_t row;
-    uint32_t col;
-    uint32_t index;  // string index, error code or boolean
-    Kind kind;
-    double number;
+    uint32_t place;  // the column in the bits above the low 8, the kind in them
+    union {
+      double number;
+      uint32_t index;  // string index, error code or boolean
+    };
+    uint32_t Col() const { return place >> 8; }
+    Kind kind() const { return Kind(place & 0xff); }
   };
-  static_assert(std::is_trivially_copyable_v<Cell>, "cells are moved as bytes");
+  static_assert(sizeof(Cell) == 16 && std::is_trivially_copyable_v<Cell>,
+                "cells are moved as bytes");
   // Inline, as a big sheet's scanner adds every cell through it.
   void Add(uint32_t row, uint32_t col, Kind kind, uint32_t index, double number) {
     if (!any_) {
@@ -93,15 +114,32 @@ class SheetData {
     if (row > lastRow_) lastRow_ = row;
     if (col < firstCol_) firstCol_ = col;
     if (col > lastCol_) lastCol_ = col;
-    cells_.push_back({row, col, index, kind, number});
+    if (!cells_.empty() &&
+        (row < lastAdded_.row || (row == lastAdded_.row && col < lastAdded_.col))) {
+      unordered_ = true;
+    }
+    lastAdded_ = {row, col};
+    Cell cell;
+    cell.row = row;
+    cell.place = col << 8 | uint32_t(kind);
+    if (kind == Kind::Number) {
+      cell.number = number;
+    } else {
+      cell.index = index;
+    }
+    cells_.push_back(cell);
   }
 
   void AppendString(std::string_view text);
+  // ValueAt for every other case.
+  Variant ValueSought(uint32_t row, uint32_t col) const;
 
-  // The cells, grown by realloc rather than as a vector grows: a big
-  // sheet's cells take tens of megabytes, and realloc moves such a block by
-  // remapping its pages where a vector would copy it into fresh ones, each
-  // first written at the cost of a fault, with both held meanwhile.
+  // The cells, grown in place rather than as a vector grows: a big sheet's
+  // cells take tens of megabytes, and a vector would copy them into fresh
+  // pages at each doubling, each first written at the cost of a fault,
+  // with both held meanwhile.  From kLargePagesFrom bytes on they live in
+  // a mapping of their own in large pages (LargePages.h), which grows by
+  // moving its pages; below, the heap's realloc serves.
   class CellBuffer {
    public:
     CellBuffer() = default;
@@ -116,7 +154,7 @@ class SheetData {
       std::swap(capacity_, other.capacity_);
       return *this;
     }
-    ~CellBuffer() { std::free(data_); }
+    ~CellBuffer();
 
     void push_back(const Cell& cell) {
       if (size_ == capacity_) Grow();
@@ -125,6 +163,7 @@ class SheetData {
     // Only ever shrinks, as RollBack does.
     void resize(size_t size) { size_ = std::min(size, size_); }
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     Cell* begin() { return data_; }
     Cell* end() { return data_ + size_; }
     const Cell* begin() const { return data_; }
@@ -147,6 +186,13 @@ class SheetData {
   uint32_t sharedCount_ = 0;
   CellBuffer cells_;
   mutable size_t hint_ = 0;  // where ValueAt looks first
+  // Whether a cell may have been added before one it follows, which the
+  // sort of Finish is for: a sheet is mostly written in order, and then
+  // even a look over its cells to be sure is saved.
+  bool unordered_ = false;
+  struct {
+    uint32_t row = 0, col = 0;
+  } lastAdded_;
   bool any_ = false;
   uint32_t firstRow_ = 0, lastRow_ = 0;
   uint32_t firstCol_ = 0, lastCol_ = 0;

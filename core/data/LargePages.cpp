@@ -22,6 +22,13 @@ void* MapLargePages(size_t bytes) {
   return range;
 }
 
+void* RemapLargePages(void* range, size_t bytes, size_t newBytes) {
+  void* const moved = ::mremap(range, bytes, newBytes, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) throw std::bad_alloc();
+  AdviseLargePages(moved, newBytes);
+  return moved;
+}
+
 void UnmapLargePages(void* range, size_t bytes) noexcept { ::munmap(range, bytes); }
 
 }  // namespace corvan

@@ -24,6 +24,11 @@ void AdviseLargePages(void* begin, size_t bytes) noexcept;
 // Maps bytes (> 0) of zeroed, writable memory.  Throws std::bad_alloc when
 // the system grants no such range.
 void* MapLargePages(size_t bytes);
+// Grows a range MapLargePages or this returned from bytes to newBytes,
+// its pages moved rather than copied, wherever the system puts it; the
+// bytes beyond the old end are zeroed.  Throws std::bad_alloc, the range
+// left as it was, when the system grants no such range.
+void* RemapLargePages(void* range, size_t bytes, size_t newBytes);
 // Gives back a range MapLargePages returned, with the same bytes.
 void UnmapLargePages(void* range, size_t bytes) noexcept;
 

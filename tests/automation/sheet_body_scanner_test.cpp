@@ -248,4 +248,67 @@ TEST(ReadPlainDecimal, ReadsWhatFromCharsReadsOnRandomDecimals) {
   EXPECT_GT(taken, 50000);
 }
 
+// The plainest decimal as it was read before its runs of digits were
+// measured at one look: digit by digit, kept as the oracle of the look.
+bool ReadPlainDecimalByDigits(const char*& p, const char* end, double& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  const char* first = q;
+  uint64_t digits = 0;
+  for (; q < end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
+    digits = digits * 10 + uint64_t(*q - '0');
+  }
+  size_t count = size_t(q - first);
+  if (count == 0 || count > 19) return false;
+  size_t fraction = 0;
+  if (q < end && *q == '.') {
+    const char* after = ++q;
+    for (; q < end && static_cast<unsigned char>(*q - '0') < 10 && q - after < 20; ++q) {
+      digits = digits * 10 + uint64_t(*q - '0');
+    }
+    fraction = size_t(q - after);
+    count += fraction;
+  }
+  if (count > 19 || fraction > 22 || digits > (uint64_t(1) << 53)) return false;
+  const double value = double(digits) / kPowers[fraction];
+  out = negative ? -value : value;
+  p = q;
+  return true;
+}
+
+// With the bytes after it that the look needs, a decimal and whatever
+// follows it read as digit by digit: taken or refused alike, to the same
+// bits, ending at the same byte.
+TEST(ReadPlainDecimal, TheLookReadsWhatTheDigitsRead) {
+  std::mt19937_64 random(11);
+  const std::string tails[] = {"</v></c>", ".5</v>", "..", "-1", "e5", " 7", "", "x"};
+  int taken = 0;
+  for (int i = 0; i < 400000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int whole = int(random() % 34), fraction = int(random() % 34);
+    for (int d = 0; d < whole; ++d) text += char('0' + random() % (random() % 3 ? 10 : 1));
+    if (fraction || random() % 4 == 0) text += '.';
+    for (int d = 0; d < fraction; ++d) text += char('0' + random() % 10);
+    text += tails[random() % std::size(tails)];
+    const size_t readable = text.size();
+    text += std::string(64 + random() % 8, random() % 2 ? '9' : '<');
+    for (const size_t end : {text.size(), readable}) {
+      const char *look = text.data(), *digits = text.data();
+      double byLook = 1, byDigits = 1;
+      const bool lookTook = corvan::automation::ReadPlainDecimalAt(look, text.data() + end, byLook);
+      const bool digitsTook = ReadPlainDecimalByDigits(digits, text.data() + end, byDigits);
+      ASSERT_EQ(lookTook, digitsTook) << text.substr(0, end);
+      ASSERT_EQ(look, digits) << text.substr(0, end);
+      ASSERT_EQ(std::bit_cast<uint64_t>(byLook), std::bit_cast<uint64_t>(byDigits))
+          << text.substr(0, end);
+      taken += lookTook;
+    }
+  }
+  EXPECT_GT(taken, 50000);
+}
+
 }  // namespace

@@ -127,18 +127,6 @@ void WorksheetDamaged(const std::string& why) {
   throw WorkbookFileError("The part worksheet is damaged: " + why);
 }
 
-void CellPlacement::StartRow(uint64_t number) {
-  if (number < 1 || number > kXlsxRows) WorksheetDamaged("a row lies outside the sheet");
-  row_ = uint32_t(number - 1);
-  anyRow_ = true;
-  nextCol_ = 0;
-}
-
-void CellPlacement::StartCell(uint32_t col, bool placed) {
-  if (!placed && col >= kXlsxColumns) WorksheetDamaged("a cell lies outside the sheet");
-  nextCol_ = col + 1;
-}
-
 void StoreCell(SheetData& sheet, uint32_t row, uint32_t col, CellXml& cell) {
   const std::string_view type = cell.type.empty() ? std::string_view("n") : cell.type;
   // A number in the plainest form first: no blanks to trim, no sign to

@@ -1,13 +1,49 @@
 #include "PartPipe.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "WorkbookContents.h"
 
+#ifndef CORVAN_HAVE_ISAL
+#define CORVAN_HAVE_ISAL 0
+#endif
+
+#if CORVAN_HAVE_ISAL
+#include "DeflatedPart.h"
+#include "IgzipPart.h"
+#else
+namespace corvan::automation {
+// Without ISA-L the pipe has libgsf's road alone.
+class IgzipPart {
+ public:
+  gsf_off_t Remaining() const { return 0; }
+  bool Read(uint8_t*, size_t) { return false; }
+};
+}  // namespace corvan::automation
+#endif
+
 namespace corvan::automation {
 
+namespace {
+
+std::atomic<bool> fastAllowed{true};
+
+}  // namespace
+
+void PartPipe::AllowFast(bool allow) { fastAllowed = allow; }
+
+bool PartPipe::FastBuilt() { return CORVAN_HAVE_ISAL; }
+
 PartPipe::PartPipe(GsfInput* input, std::string name) : input_(input), name_(std::move(name)) {
-  inline_ = gsf_input_remaining(input_) <= gsf_off_t(kPieceBytes);
+#if CORVAN_HAVE_ISAL
+  if (fastAllowed) {
+    if (const std::optional<DeflatedPart> part = FindDeflatedPart(input_)) {
+      fast_ = std::make_unique<IgzipPart>(*part);
+    }
+  }
+#endif
+  inline_ = Remaining() <= gsf_off_t(kPieceBytes);
   buffers_.reset(new char[inline_ ? kPieceBytes : kPieces * kPieceBytes]);
   if (!inline_) thread_ = std::thread([this] { Produce(); });
 }
@@ -22,10 +58,15 @@ PartPipe::~PartPipe() {
   thread_.join();
 }
 
+gsf_off_t PartPipe::Remaining() const {
+  return fast_ ? fast_->Remaining() : gsf_input_remaining(input_);
+}
+
 bool PartPipe::ReadPiece(char* buffer, size_t& count) {
-  const gsf_off_t left = gsf_input_remaining(input_);
-  count = size_t(std::clamp<gsf_off_t>(left, 0, gsf_off_t(kPieceBytes)));
-  return count == 0 || gsf_input_read(input_, count, reinterpret_cast<guint8*>(buffer));
+  count = size_t(std::clamp<gsf_off_t>(Remaining(), 0, gsf_off_t(kPieceBytes)));
+  if (count == 0) return true;
+  auto* bytes = reinterpret_cast<guint8*>(buffer);
+  return fast_ ? fast_->Read(bytes, count) : gsf_input_read(input_, count, bytes) != nullptr;
 }
 
 void PartPipe::Produce() {

@@ -163,7 +163,7 @@ const char* SheetBodyScanner::QuickCell(const char* p, const char* end) {
   uint32_t row = place_.Row();
   uint32_t col = place_.NextColumn();
   bool placed = false, styled = false, typed = false;
-  CellXml cell;
+  std::string_view type;
   // The attributes r, s and t, each at most once, each ` x="value"`; any
   // other takes the tag-by-tag road.
   while (p < end && *p == ' ') {
@@ -201,7 +201,7 @@ const char* SheetBodyScanner::QuickCell(const char* p, const char* end) {
       while (p < end && IsQuick(*p) && *p != '"') ++p;
       if (p == end || *p != '"') return nullptr;
       if (name == 't') {
-        cell.type = std::string_view(value, size_t(p - value));
+        type = std::string_view(value, size_t(p - value));
         typed = true;
       } else {
         styled = true;
@@ -212,6 +212,8 @@ const char* SheetBodyScanner::QuickCell(const char* p, const char* end) {
     ++p;  // the closing quote
   }
   if (!placed && col >= kXlsxColumns) return nullptr;
+  CellXml cell;
+  cell.type = type;
   if (StartsWith(p, end, "/>")) {
     p += 2;
   } else if (StartsWith(p, end, "></c>")) {
@@ -223,7 +225,7 @@ const char* SheetBodyScanner::QuickCell(const char* p, const char* end) {
     // A number in the plainest form is recorded here, as StoreCell would
     // record it, without a second look at its digits.
     double number = 0;
-    if ((cell.type.empty() || cell.type == "n") && ReadPlainDecimalAt(p, end, number) &&
+    if ((type.empty() || type == "n") && ReadPlainDecimalAt(p, end, number) &&
         StartsWith(p, end, "</v></c>")) {
       place_.StartCell(col, placed);
       sheet_.AddNumber(row, col, number);
