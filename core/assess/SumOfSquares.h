@@ -10,20 +10,8 @@
 
 namespace corvan {
 
-// sum + residual(i)^2 for begin <= i < end in turn, each addition formed in
-// the extended format and narrowed to single.  residual(i) is a double; it
-// may be read twice.
-//
-// The fastest route adds in doubles, whose chain from one point to the next
-// is about half as long as the x87's store and reload of a single, and keeps
-// the result when every step is vouched for; otherwise the x87 adds the
-// whole stretch again.  With u = 2^-53 and q = r^2: the x87 squares and adds
-// with 64-bit significands, the doubles with 53, so their q differ by less
-// than 1.01 u q and their sums by less than 1.01 u q + 1.01 u |V|, which is
-// under 2.1 u |V|: every term is at least zero, so nothing cancels.  The
-// doubt allowed is 8 u |V|.  A sum of exactly zero is the same in both.
-// The smallest and the largest residual a pass met: the values only, so
-// that the pass stays one add and two comparisons beside the sum.  A NaN
+// The smallest and the largest residual a pass met: the values only, two
+// comparisons a point beside the sum, not where each lies.  A NaN
 // residual takes no part, and none is needed: it leaves the sum NaN, and
 // then no worst point is looked for.
 struct ResidualRange {
