@@ -61,80 +61,58 @@ inline void AddExactly(DoubleDouble& total, double b) {
   TwoSum(sum, error + total.lo, total.hi, total.lo);
 }
 
-// Accumulates four points (lanes whose weight is 0 add nothing).  The
-// layout of the sums is [powers 0..2m | moments 0..m].
-QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes& t, const Lanes& y,
-                              const Lanes& weight, Lanes& absY) {
-  const int top = 2 * degree;
-  Lanes* moments = sums + top + 1;
-  Lanes previous = weight;
-  Lanes current = t * weight;
-  const Lanes twice = t + t;
-  sums[0] += previous;
-  moments[0] += previous * y;
-  absY += (y < 0 ? -y : y) * weight;
-  if (top == 0) return;
-  sums[1] += current;
-  if (degree >= 1) moments[1] += current * y;
-  for (int k = 2; k <= top; ++k) {
-    const Lanes next = twice * current - previous;
-    sums[k] += next;
-    if (k <= degree) moments[k] += next * y;
-    previous = current;
-    current = next;
-  }
-}
-
-// AddPoints for kGroups groups of four points in a row, all of weight 1:
-// every sum takes the groups' terms in their order, as kGroups calls of
-// AddPoints would add them, so the bits are the same.  Each step of the
+// Accumulates G groups of four points in a row (lanes whose weight is 0
+// add nothing): every sum takes the groups' terms in their order, so G
+// groups at once give the bits of G calls for one.  Each step of the
 // recurrence waits for the one before it; the groups' recurrences run side
-// by side, and each sum is read and written once for all of them.
-constexpr int kGroups = 4;
-
-QUELMAR_INLINE void AddPointGroups(Lanes* sums, int degree, const Lanes (&t)[kGroups],
-                                   const Lanes (&y)[kGroups], Lanes& absY) {
-  const Lanes ones = {1.0, 1.0, 1.0, 1.0};
+// by side, and each sum is read and written once for all of them.  The
+// layout of the sums is [powers 0..2m | moments 0..m].
+template <int G>
+QUELMAR_INLINE void AddPoints(Lanes* sums, int degree, const Lanes (&t)[G], const Lanes (&y)[G],
+                              const Lanes (&weight)[G], Lanes& absY) {
   const int top = 2 * degree;
   Lanes* moments = sums + top + 1;
-  Lanes previous[kGroups], current[kGroups], twice[kGroups];
+  Lanes previous[G], current[G], twice[G];
   Lanes sum = sums[0], moment = moments[0];
-  for (int g = 0; g < kGroups; ++g) {
-    previous[g] = ones;
-    current[g] = t[g] * ones;
+  for (int g = 0; g < G; ++g) {
+    previous[g] = weight[g];
+    current[g] = t[g] * weight[g];
     twice[g] = t[g] + t[g];
     sum += previous[g];
     moment += previous[g] * y[g];
-    absY += (y[g] < 0 ? -y[g] : y[g]) * ones;
+    absY += (y[g] < 0 ? -y[g] : y[g]) * weight[g];
   }
   sums[0] = sum;
   moments[0] = moment;
   if (top == 0) return;
   sum = sums[1];
-  for (int g = 0; g < kGroups; ++g) sum += current[g];
+  for (int g = 0; g < G; ++g) sum += current[g];
   sums[1] = sum;
   if (degree >= 1) {
     moment = moments[1];
-    for (int g = 0; g < kGroups; ++g) moment += current[g] * y[g];
+    for (int g = 0; g < G; ++g) moment += current[g] * y[g];
     moments[1] = moment;
   }
   for (int k = 2; k <= top; ++k) {
-    Lanes next[kGroups];
-    for (int g = 0; g < kGroups; ++g) next[g] = twice[g] * current[g] - previous[g];
+    Lanes next[G];
+    for (int g = 0; g < G; ++g) next[g] = twice[g] * current[g] - previous[g];
     sum = sums[k];
-    for (int g = 0; g < kGroups; ++g) sum += next[g];
+    for (int g = 0; g < G; ++g) sum += next[g];
     sums[k] = sum;
     if (k <= degree) {
       moment = moments[k];
-      for (int g = 0; g < kGroups; ++g) moment += next[g] * y[g];
+      for (int g = 0; g < G; ++g) moment += next[g] * y[g];
       moments[k] = moment;
     }
-    for (int g = 0; g < kGroups; ++g) {
+    for (int g = 0; g < G; ++g) {
       previous[g] = current[g];
       current[g] = next[g];
     }
   }
 }
+
+// Groups of four points summed side by side.
+constexpr int kGroups = 4;
 
 // The sums of one block, [start, end) with end - start <= kBlock, into
 // block[0 .. terms).  absY takes the block's |y| in the same order as the
@@ -143,6 +121,8 @@ QUELMAR_INLINE void SumBlock(const float* x, const float* y, size_t start, size_
                              double centre, double scale, Lanes* block, Lanes& absY) {
   const int terms = 2 * degree + 1 + degree + 1;
   const Lanes ones = {1.0, 1.0, 1.0, 1.0};
+  Lanes allOnes[kGroups];
+  for (Lanes& weight : allOnes) weight = ones;
   for (int k = 0; k < terms; ++k) block[k] = Lanes{};
   size_t i = start;
   for (; i + kGroups * kLanes <= end; i += kGroups * kLanes) {
@@ -153,22 +133,25 @@ QUELMAR_INLINE void SumBlock(const float* x, const float* y, size_t start, size_
       t[g] = (vx - centre) * scale;
       vy[g] = Lanes{y[at], y[at + 1], y[at + 2], y[at + 3]};
     }
-    AddPointGroups(block, degree, t, vy, absY);
+    AddPoints(block, degree, t, vy, allOnes, absY);
   }
   for (; i + kLanes <= end; i += kLanes) {
     const Lanes vx = {x[i], x[i + 1], x[i + 2], x[i + 3]};
-    const Lanes vy = {y[i], y[i + 1], y[i + 2], y[i + 3]};
-    AddPoints(block, degree, (vx - centre) * scale, vy, ones, absY);
+    const Lanes t[1] = {(vx - centre) * scale};
+    const Lanes vy[1] = {{y[i], y[i + 1], y[i + 2], y[i + 3]}};
+    const Lanes weight[1] = {ones};
+    AddPoints(block, degree, t, vy, weight, absY);
   }
   if (i < end) {
     Lanes vx = {centre, centre, centre, centre};
-    Lanes vy = {}, weight = {};
+    Lanes vy[1] = {}, weight[1] = {};
     for (size_t l = 0; i + l < end; ++l) {
       vx[l] = x[i + l];
-      vy[l] = y[i + l];
-      weight[l] = 1.0;
+      vy[0][l] = y[i + l];
+      weight[0][l] = 1.0;
     }
-    AddPoints(block, degree, (vx - centre) * scale, vy, weight, absY);
+    const Lanes t[1] = {(vx - centre) * scale};
+    AddPoints(block, degree, t, vy, weight, absY);
   }
 }
 
