@@ -158,11 +158,7 @@ FitAssessment AssessFit(const float* x, const float* y, int32_t numPoints, FitKi
   // in their column.
   const bool ring = polynomial && chunks > kRingChunks;
   const size_t ringMask = ring ? kRingChunks * kChunk - 1 : ~size_t{0};
-  std::vector<double> ringResiduals;
-  if (polynomial) {
-    ringResiduals.reserve(ring ? kRingChunks * kChunk : n);
-    ringResiduals.resize(ringResiduals.capacity());
-  }
+  std::vector<double> ringResiduals(!polynomial ? 0 : ring ? kRingChunks * kChunk : n);
   const double* const residuals = polynomial ? ringResiduals.data() : residualDoubles->data();
 
   // The points are fitted chunk by chunk on every core.  The running sum of
